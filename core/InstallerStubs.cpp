@@ -1,0 +1,19 @@
+// Installers of features that are not built yet: each does nothing.
+#include "Installers.h"
+
+namespace kelvane {
+
+void InstallEngineConfigOverrides() {}
+void InstallWindowHooks() {}
+void InstallCanvasHooks() {}
+void InstallFOVHooks() {}
+void InstallMouseHooks() {}
+void InstallIntroSkipHooks() {}
+void InstallMenuCursorHooks() {}
+void InstallTickRateHooks() {}
+void InstallFontTextureHooks() {}
+void InstallMovieHooks() {}
+void InstallSaveBackup() {}
+void InstallGamepadBindingHooks() {}
+
+}  // namespace kelvane

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything (the libraries, the stand-in game and the tests) and runs the whole test suite under Wine
+# on a virtual X display. Extra arguments go to ctest (for example -R Settings).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${KELVANE_BUILD_DIR:-$root/build}"
+
+bash "$root/tools/build.sh"
+cmake --build "$build" -- -j"${KELVANE_JOBS:-8}"
+
+status=0
+(cd "$build" && ctest --output-on-failure -j"${KELVANE_TEST_JOBS:-6}" --timeout 600 "$@") || status=$?
+# Leave no Wine or X server running behind a CI run.
+if [ "${CI:-}" = "true" ]; then "$build/wine-run" --stop; fi
+exit $status
