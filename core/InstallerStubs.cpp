@@ -6,7 +6,6 @@ namespace kelvane {
 void InstallWindowHooks() {}
 void InstallCanvasHooks() {}
 void InstallFOVHooks() {}
-void InstallMouseHooks() {}
 void InstallIntroSkipHooks() {}
 void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}
