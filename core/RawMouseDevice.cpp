@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <deque>
 #include <mutex>
