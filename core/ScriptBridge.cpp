@@ -47,7 +47,7 @@ ScriptCall::ScriptCall(UObject* target, const char* functionName) : object(targe
     if (NameConstructorFn construct = NameConstructor(); construct && functionName)
         construct(&name, functionName, 0, false);
     FindFunctionFn find = FindFunction();
-    if (object && find && name.index >= 1 && IsReadableMemory(object, engine_layout::kObjectClass + 4))
+    if (object && find && name.index >= 1 && IsPlausibleObject(object))
         function = find(object, name, 0);
     if (!function) {
         LogOnce("Script: %s.%s not found", GetObjectClassName(object), functionName ? functionName : "");
