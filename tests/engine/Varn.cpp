@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "StandInCore.h"
+#include "shared/CoreExports.h"
 
 namespace {
 
@@ -193,21 +194,21 @@ void RunStep(const std::string& step) {
         HMODULE module = GetModuleHandleA(rest.c_str());
         Journal("FreeLibrary %s -> %s", rest.c_str(), module && FreeLibrary(module) ? "freed" : "failed");
     } else if (verb == "reload") {
-        auto reload = reinterpret_cast<void(__cdecl*)()>(CoreExport("VarnKelvane_ReloadSettings"));
+        // Bound the way the renderer binds them: by name, with the contract's function types.
+        auto reload = reinterpret_cast<kelvane::ReloadSettingsFn>(CoreExport("VarnKelvane_ReloadSettings"));
         if (reload) reload();
         Journal("VarnKelvane_ReloadSettings %s", reload ? "called" : "missing");
     } else if (verb == "setstring") {
-        auto set = reinterpret_cast<void(__cdecl*)(const char*, const char*, const char*)>(
-            CoreExport("VarnKelvane_SetEngineString"));
+        auto set = reinterpret_cast<kelvane::SetEngineStringFn>(CoreExport("VarnKelvane_SetEngineString"));
         if (set) set(args[0].c_str(), args[1].c_str(), args[2].c_str());
         Journal("VarnKelvane_SetEngineString %s", set ? "called" : "missing");
     } else if (verb == "shared") {
-        auto shared = reinterpret_cast<const float*(__cdecl*)()>(CoreExport("VarnKelvane_Shared"));
+        auto shared = reinterpret_cast<kelvane::SharedFn>(CoreExport("VarnKelvane_Shared"));
         if (!shared) return Journal("VarnKelvane_Shared missing");
-        const float* first = shared();
-        const float* second = shared();
+        kelvane::SharedState* first = shared();
+        kelvane::SharedState* second = shared();
         Journal("VarnKelvane_Shared same=%d null=%d uiScale=%g", first == second, first == nullptr,
-                first ? first[1] : 0.0f);
+                first ? double(first->uiScale) : 0.0);
     } else if (verb == "config") {
         using Fn = bool (*)(const char*, const char*, char*, int32_t);
         auto value = reinterpret_cast<Fn>(Proc(g_engineCore, "StandIn_ConfigValue"));
