@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <atomic>
-#include <vector>
 
 #include "shared/SharedState.h"
 
@@ -361,9 +359,12 @@ int ExitWhileMoving() {
     IDirectInput8A* directInput = CreateDirectInput();
     if (!directInput) return 1;
     IDirectInputDevice8A* mouse = CreateMouse(directInput, window);
-    static std::atomic<bool> stop{false};
     std::thread([] {
-        while (!stop) SendMouse(MOUSEEVENTF_MOVE | (0), 1, 1), SendMouse(MOUSEEVENTF_LEFTDOWN), SendMouse(MOUSEEVENTF_LEFTUP);
+        for (;;) {
+            SendMouse(MOUSEEVENTF_MOVE, 1, 1);
+            SendMouse(MOUSEEVENTF_LEFTDOWN);
+            SendMouse(MOUSEEVENTF_LEFTUP);
+        }
     }).detach();
     Collected some;
     Collect(mouse, some, 100, 400);
