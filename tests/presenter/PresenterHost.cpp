@@ -120,8 +120,11 @@ struct Host {
         wc.lpszClassName = L"PresenterHostWindow";
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         RegisterClassW(&wc);
-        gameWindow = CreateWindowExW(0, wc.lpszClassName, L"Presenter host", WS_POPUP | WS_VISIBLE, 0, 0, width,
+        // Shown without taking the focus: tests of other areas may be using the same virtual desktop.
+        gameWindow = CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"Presenter host", WS_POPUP, 0, 0, width,
                                      height, nullptr, nullptr, wc.hInstance, nullptr);
+        if (gameWindow)
+            ShowWindow(gameWindow, SW_SHOWNOACTIVATE);
         deviceWindow = CreateWindowExW(0, wc.lpszClassName, L"Device window", WS_POPUP, 0, 0, 64, 64, nullptr,
                                        nullptr, wc.hInstance, nullptr);
         if (!gameWindow || !deviceWindow)
@@ -335,10 +338,10 @@ int main()
             in >> w >> h;
             host.Resize(w, h);
         } else if (command == "minimize") {
-            ShowWindow(host.gameWindow, SW_MINIMIZE);
+            ShowWindow(host.gameWindow, SW_SHOWMINNOACTIVE);
             Pump();
         } else if (command == "restore") {
-            ShowWindow(host.gameWindow, SW_RESTORE);
+            ShowWindow(host.gameWindow, SW_SHOWNOACTIVATE);
             Pump();
         } else if (command == "pace") {
             int n = 1;
