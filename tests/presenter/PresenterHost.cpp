@@ -12,7 +12,8 @@
 //   capture NAME            swap-chain buffer 0 -> NAME.bgra, "capture NAME W H" in the results
 //   capturefsr NAME         the FSR intermediate target, the same way
 //   resize W H | minimize | restore
-//   pace N                  N bare PaceFrame calls, each one's duration in the results ("pace MS")
+//   pace N                  N bare PaceFrame calls, each one's duration in the results ("pace MS"), then the
+//                           time from the first call's start to the last one's end ("pacetotal MS")
 //   state                   a few presenter fields
 #include <windows.h>
 #include <d3d9.h>
@@ -346,11 +347,13 @@ int main()
         } else if (command == "pace") {
             int n = 1;
             in >> n;
+            auto first = std::chrono::steady_clock::now();
             for (int i = 0; i < n; ++i) {
                 auto start = std::chrono::steady_clock::now();
                 host.presenter->PaceFrame();
                 Result("pace %.3f", Milliseconds(start));
             }
+            Result("pacetotal %.3f", Milliseconds(first));
         } else if (command == "state") {
             const Presenter& p = *host.presenter;
             Result("swapchain %u %u", p.swapChainWidth, p.swapChainHeight);

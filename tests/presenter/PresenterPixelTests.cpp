@@ -817,23 +817,28 @@ TEST(PresenterLifecycle, LogsItsSetupAndThePlatformFallbacksOnce)
 TEST(PresenterPacing, FirstFrameWaitsOneFullInterval)
 {
     const Image source = MakeImage(8, 8, Solid);
-    HostRun run = RunHost("pace_first", Script(8, 8, source, "set maxfps 10\npace 3\n"), {{"source.bgra", source.Bytes()}});
+    HostRun run = RunHost("pace_first", Script(8, 8, source, "set maxfps 10\npace 3\n"),
+                          {{"source.bgra", source.Bytes()}});
     std::vector<double> pace = run.All("pace");
     ASSERT_EQ(pace.size(), 3u);
-    // 10 frames per second: every call, the first included, lasts at least one 100 ms interval.
-    for (double ms : pace)
-        EXPECT_GE(ms, 99.0);
+    // 10 frames per second: the first call waits a full 100 ms interval; the deadlines then follow each other one
+    // interval apart, so three calls take at least three intervals.
+    EXPECT_GE(pace[0], 99.9);
+    EXPECT_GE(run.Values("pacetotal").at(0), 299.9);
 }
 
-TEST(PresenterPacing, MaxFpsOffStillPacesAt160)
+TEST(PresenterPacing, MaxFpsOffAndAbove160PaceAt160)
 {
     const Image source = MakeImage(8, 8, Solid);
-    HostRun run = RunHost("pace_off", Script(8, 8, source, "set maxfps 0\npace 3\nset maxfps 161\npace 2\n"),
-                      {{"source.bgra", source.Bytes()}});
-    std::vector<double> pace = run.All("pace");
-    ASSERT_EQ(pace.size(), 5u);
-    for (double ms : pace)
-        EXPECT_GE(ms, 1000.0 / 160.0 - 0.1);
+    for (int maxFps : {0, 161, -3}) {
+        HostRun run = RunHost("pace_" + std::to_string(maxFps),
+                              Script(8, 8, source, "set maxfps " + std::to_string(maxFps) + "\npace 8\n"),
+                              {{"source.bgra", source.Bytes()}});
+        std::vector<double> pace = run.All("pace");
+        ASSERT_EQ(pace.size(), 8u);
+        EXPECT_GE(pace[0], 1000.0 / 160.0 - 0.01) << maxFps;
+        EXPECT_GE(run.Values("pacetotal").at(0), 8 * 1000.0 / 160.0 - 0.01) << maxFps;
+    }
 }
 
 } // namespace
