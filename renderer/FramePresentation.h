@@ -9,7 +9,7 @@
 
 namespace kelvane::d3d8 {
 
-// The ScalingFilter setting's values the presenter knows.
+// The single-pass pixel shaders a frame can be drawn with.
 enum class PresentShader { Point, Bilinear, Lanczos, Downscale };
 
 struct FilterChoice {

@@ -3,7 +3,8 @@
 // BGRA files, and the presenter's log under Kelvane\.
 //
 // Script lines (one command each):
-//   window W H              make the game window (client W x H), the Direct3D 9Ex device and the presenter
+//   window W H [X Y]        make the game window (client W x H, at X, Y on top of the others when given), the
+//                           Direct3D 9Ex device and the presenter
 //   image W H [FILE]        the game's back buffer: W x H, filled from a raw BGRA file (or mid grey)
 //   rect L T R B | rect none   source rectangle handed to Present
 //   ramp FILE | ramp none   gamma ramp (1536 bytes: red, green, blue, 256 16-bit entries each)
@@ -11,6 +12,7 @@
 //   present N               N frames
 //   capture NAME            swap-chain buffer 0 -> NAME.bgra, "capture NAME W H" in the results
 //   capturefsr NAME         the FSR intermediate target, the same way
+//   screenshot NAME         what the desktop shows in the window's client area, the same way
 //   resize W H | minimize | restore
 //   pace N                  N bare PaceFrame calls, each one's duration in the results ("pace MS"), then the
 //                           time from the first call's start to the last one's end ("pacetotal MS")
@@ -113,7 +115,7 @@ struct Host {
         *outerHeight = r.bottom - r.top;
     }
 
-    bool MakeWindow(int width, int height)
+    bool MakeWindow(int width, int height, int x, int y, bool topmost)
     {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = WindowProc;
@@ -122,8 +124,9 @@ struct Host {
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         RegisterClassW(&wc);
         // Shown without taking the focus: tests of other areas may be using the same virtual desktop.
-        gameWindow = CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"Presenter host", WS_POPUP, 0, 0, width,
-                                     height, nullptr, nullptr, wc.hInstance, nullptr);
+        gameWindow = CreateWindowExW(WS_EX_NOACTIVATE | (topmost ? WS_EX_TOPMOST : 0), wc.lpszClassName,
+                                     L"Presenter host", WS_POPUP, x, y, width, height, nullptr, nullptr, wc.hInstance,
+                                     nullptr);
         if (gameWindow)
             ShowWindow(gameWindow, SW_SHOWNOACTIVATE);
         deviceWindow = CreateWindowExW(0, wc.lpszClassName, L"Device window", WS_POPUP, 0, 0, 64, 64, nullptr,
@@ -226,6 +229,39 @@ struct Host {
         buffer->Release();
     }
 
+    // What the desktop shows over the window's client area, read through GDI.
+    void Screenshot(const std::string& name)
+    {
+        RECT client = {};
+        GetClientRect(gameWindow, &client);
+        POINT origin = {0, 0};
+        ClientToScreen(gameWindow, &origin);
+        const int w = client.right, h = client.bottom;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+        bmi.bmiHeader.biWidth = w;
+        bmi.bmiHeader.biHeight = -h;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+        std::memcpy(pixels.data(), bits, pixels.size());
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        WriteBytes(name + ".bgra", pixels.data(), pixels.size());
+        Result("capture %s %d %d", name.c_str(), w, h);
+    }
+
     void Resize(int width, int height)
     {
         int w, h;
@@ -266,9 +302,10 @@ int main()
         if (!(in >> command) || command[0] == '#')
             continue;
         if (command == "window") {
-            int w = 0, h = 0;
+            int w = 0, h = 0, x = 0, y = 0;
             in >> w >> h;
-            if (!host.MakeWindow(w, h)) {
+            const bool placed = static_cast<bool>(in >> x >> y);
+            if (!host.MakeWindow(w, h, placed ? x : 0, placed ? y : 0, placed)) {
                 Result("error window");
                 return 1;
             }
@@ -330,6 +367,10 @@ int main()
             std::string name;
             in >> name;
             host.CaptureSwapChain(name);
+        } else if (command == "screenshot") {
+            std::string name;
+            in >> name;
+            host.Screenshot(name);
         } else if (command == "capturefsr") {
             std::string name;
             in >> name;
