@@ -32,4 +32,12 @@ D3D11_VIEWPORT ComputeLetterboxViewport(uint32_t sourceWidth, uint32_t sourceHei
 FilterChoice ChooseFilter(uint32_t sourceWidth, uint32_t sourceHeight, const D3D11_VIEWPORT& viewport,
                           int scalingFilter, bool fsrShadersExist);
 
+// Sync interval and flags of the swap chain's Present: V-Sync waits for one vertical blank and never tears;
+// without V-Sync the frame goes out at once, tearing where the system allows it.
+struct PresentMode {
+    UINT syncInterval = 0;
+    UINT flags = 0;
+};
+PresentMode ChoosePresentMode(bool vsync, bool tearingSupported);
+
 } // namespace kelvane::d3d8

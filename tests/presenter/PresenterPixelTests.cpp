@@ -759,6 +759,37 @@ TEST(PresenterLifecycle, MinimisedWindowIsOnlyPacedUntilItComesBack)
     EXPECT_EQ(run.LogCount("Swap chain"), 1) << run.log;
 }
 
+TEST(PresenterLifecycle, EmptyClientAreaGetsNoSwapChainUntilItHasASize)
+{
+    const Image source = MakeImage(24, 16, Solid);
+    HostRun run = RunHost("empty_client", Script(0, 0, source, "present 3\nstate\nresize 24 16\npresent 3\nstate\n"),
+                          {{"source.bgra", source.Bytes()}});
+    std::vector<double> presented = run.All("presented");
+    ASSERT_EQ(presented.size(), 2u);
+    EXPECT_EQ(presented[0], 0);
+    EXPECT_EQ(presented[1], 3);
+    EXPECT_EQ(run.LogCount("Swap chain 24x16 created"), 1) << run.log;
+    EXPECT_EQ(run.LogCount("Swap chain"), 1) << run.log;
+}
+
+TEST(PresenterLifecycle, FrameRateIsLoggedOncePerTenSeconds)
+{
+    // 100 frames per second for a little over 10 seconds: one line, counting the frames of those 10 seconds.
+    const Image source = MakeImage(8, 8, Solid);
+    HostRun run = RunHost("frame_rate", Script(8, 8, source, "set maxfps 100\npresent 1060\n"),
+                          {{"source.bgra", source.Bytes()}});
+    ASSERT_EQ(run.LogCount(" FPS (8x8 -> 8x8)"), 1) << run.log;
+    for (const std::string& line : SplitLines(run.log)) {
+        const size_t at = line.find(" FPS (8x8 -> 8x8)");
+        if (at == std::string::npos)
+            continue;
+        const size_t start = line.rfind(' ', at - 1) + 1;
+        const double fps = std::stod(line.substr(start, at - start));
+        EXPECT_GT(fps, 95.0) << line;
+        EXPECT_LT(fps, 101.0) << line;
+    }
+}
+
 TEST(PresenterLifecycle, GameImageIsRemadeOncePerSizeChange)
 {
     const Image small = MakeImage(24, 16, Solid);
