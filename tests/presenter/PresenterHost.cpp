@@ -9,7 +9,7 @@
 //   rect L T R B | rect none   source rectangle handed to Present
 //   ramp FILE | ramp none   gamma ramp (1536 bytes: red, green, blue, 256 16-bit entries each)
 //   set filter|sharpness|maxfps|vsync VALUE
-//   present N               N frames
+//   present N               N frames, each with its duration and the time it ended ("present MS AT_MS")
 //   capture NAME            swap-chain buffer 0 -> NAME.bgra, "capture NAME W H" in the results
 //   capturefsr NAME         the FSR intermediate target, the same way
 //   screenshot NAME         what the desktop shows in the window's client area, the same way
@@ -40,6 +40,7 @@ using namespace kelvane::d3d8;
 namespace {
 
 FILE* g_results = nullptr;
+const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 
 void Result(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Result(const char* format, ...)
@@ -360,7 +361,7 @@ int main()
                 auto start = std::chrono::steady_clock::now();
                 host.presenter->Present(host.image, host.haveRect ? &host.rect : nullptr,
                                         host.haveRamp ? &host.ramp : nullptr);
-                Result("present %.3f", Milliseconds(start));
+                Result("present %.3f %.3f", Milliseconds(start), Milliseconds(g_start));
             }
             Pump();
         } else if (command == "capture") {

@@ -772,22 +772,46 @@ TEST(PresenterLifecycle, EmptyClientAreaGetsNoSwapChainUntilItHasASize)
     EXPECT_EQ(run.LogCount("Swap chain"), 1) << run.log;
 }
 
-TEST(PresenterLifecycle, FrameRateIsLoggedOncePerTenSeconds)
+TEST(PresenterLifecycle, FrameRateIsLoggedEveryTenSecondsWithTheFramesOfThatWindow)
 {
-    // 100 frames per second for a little over 10 seconds: one line, counting the frames of those 10 seconds.
+    // A little over 10 seconds of frames at up to 100 per second (fewer on a busy machine).
     const Image source = MakeImage(8, 8, Solid);
     HostRun run = RunHost("frame_rate", Script(8, 8, source, "set maxfps 100\npresent 1060\n"),
                           {{"source.bgra", source.Bytes()}});
-    ASSERT_EQ(run.LogCount(" FPS (8x8 -> 8x8)"), 1) << run.log;
+    // When each frame ended, from the host's clock.
+    std::vector<double> ends;
+    for (const std::string& line : run.results) {
+        std::istringstream in(line);
+        std::string word;
+        double duration, end;
+        if (in >> word >> duration >> end && word == "present")
+            ends.push_back(end);
+    }
+    ASSERT_EQ(ends.size(), 1060u);
+    // The window opens with the first frame; the line comes with the first frame at least 10 s later and
+    // counts every frame since the window opened, that one included.
+    size_t k = 1;
+    while (k < ends.size() && ends[k] - ends[0] < 10000.0)
+        ++k;
+    ASSERT_LT(k, ends.size()) << "the run was shorter than 10 seconds";
+    const double expectedFps = (k + 1) / ((ends[k] - ends[0]) / 1000.0);
+    std::vector<double> logged;
     for (const std::string& line : SplitLines(run.log)) {
         const size_t at = line.find(" FPS (8x8 -> 8x8)");
         if (at == std::string::npos)
             continue;
         const size_t start = line.rfind(' ', at - 1) + 1;
-        const double fps = std::stod(line.substr(start, at - start));
-        EXPECT_GT(fps, 95.0) << line;
-        EXPECT_LT(fps, 101.0) << line;
+        logged.push_back(std::stod(line.substr(start, at - start)));
     }
+    const double windows = (ends.back() - ends[0]) / 10000.0;
+    ASSERT_FALSE(logged.empty()) << run.log;
+    // One line per full 10 seconds, not one more (a run that ends within a frame or two of a boundary may go
+    // either way).
+    if (windows - std::floor(windows) > 0.02 && windows - std::floor(windows) < 0.98) {
+        EXPECT_EQ(logged.size(), static_cast<size_t>(windows)) << run.log;
+    }
+    EXPECT_NEAR(logged[0], expectedFps, expectedFps * 0.03) << run.log;
+    EXPECT_LE(logged[0], 101.0);
 }
 
 TEST(PresenterLifecycle, GameImageIsRemadeOncePerSizeChange)
