@@ -1,8 +1,7 @@
 // The mouse's engine integration: the engine's mouse smoothing, replaced unless MouseSmoothing is on, and
-// the start of the raw-input thread.
+// the raw-input thread, enabled when raw mouse input is on at load.
 #include <windows.h>
 
-#include "../shared/Log.h"
 #include "../shared/Settings.h"
 #include "HookToolkit.h"
 #include "Installers.h"
@@ -39,19 +38,7 @@ void InstallMouseHooks() {
     if (void* target = FindExport("Engine.dll", input::kSmoothMouseName)) {
         InstallHook(target, &input::SmoothMouseDetour, &input::g_smoothMouse, input::kSmoothMouseName);
     }
-    if (!GetSettings().RawMouse) return;
-
-    // The thread keeps the core loaded while it runs, so the window procedure's code never goes away under it.
-    HMODULE pinned = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&input::RawInputThreadProc),
-                       &pinned);
-    HANDLE thread = CreateThread(nullptr, 0, input::RawInputThreadProc, pinned, 0, nullptr);
-    if (thread) {
-        CloseHandle(thread);
-    } else {
-        Log("CreateThread for raw input failed (%lu)", GetLastError());
-        if (pinned) FreeLibrary(pinned);
-    }
+    if (GetSettings().RawMouse) input::EnableRawInputThread();
 }
 
 }  // namespace kelvane

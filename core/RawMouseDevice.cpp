@@ -226,6 +226,23 @@ private:
     int32_t loggedButtons_ = 0;
 };
 
+std::atomic<bool> g_threadEnabled{false};
+std::atomic<bool> g_threadStarted{false};
+
+void StartRawInputThreadOnce() {
+    if (!g_threadEnabled.load() || g_threadStarted.exchange(true)) return;
+    // The thread keeps the core loaded while it runs, so the window procedure's code never goes away under it.
+    HMODULE pinned = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RawInputThreadProc), &pinned);
+    HANDLE thread = CreateThread(nullptr, 0, RawInputThreadProc, pinned, 0, nullptr);
+    if (thread) {
+        CloseHandle(thread);
+    } else {
+        Log("Raw input thread not started (%lu)", GetLastError());
+        if (pinned) FreeLibrary(pinned);
+    }
+}
+
 LRESULT CALLBACK RawInputWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INPUT) {
         RAWINPUT packet;
@@ -241,7 +258,13 @@ LRESULT CALLBACK RawInputWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-IDirectInputDevice8A* CreateRawMouseDevice() { return new RawMouseDevice(); }
+IDirectInputDevice8A* CreateRawMouseDevice() {
+    IDirectInputDevice8A* device = new RawMouseDevice();
+    StartRawInputThreadOnce();
+    return device;
+}
+
+void EnableRawInputThread() { g_threadEnabled = true; }
 
 bool IsGameForeground() {
     HWND foreground = GetForegroundWindow();

@@ -21,8 +21,15 @@ struct MouseButtonEvent {
 };
 static_assert(sizeof(MouseButtonEvent) == 8);
 
-// A new device with reference count 1, an empty event queue and no remainders.
+// A new device with reference count 1, an empty event queue and no remainders. The first device starts the
+// raw-input thread when it is enabled.
 IDirectInputDevice8A* CreateRawMouseDevice();
+
+// Lets the first raw mouse device start the raw-input thread (raw mouse input was on at load). The thread
+// starts with the game's first mouse rather than at load: a game that closes within moments of loading
+// would otherwise have its exit race the thread's start, and under Wine that race can abort the process
+// before the core's shutdown.
+void EnableRawInputThread();
 
 // Whether a window of this process owns the foreground.
 bool IsGameForeground();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <atomic>
 #include <thread>
 
 #include "shared/SharedState.h"
@@ -30,6 +31,10 @@ const GUID kSysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 
 
 FILE* g_result = nullptr;
 HMODULE g_core = nullptr;
+HWND g_window = nullptr;
+// Set when another window took the foreground while the scenario ran (another program on the same desktop):
+// input sent meanwhile is rightly withheld from the game, so the run proves nothing.
+std::atomic<bool> g_foregroundLost{false};
 
 template <typename Function>
 Function Bind(const char* name) {
@@ -85,6 +90,13 @@ HWND MakeGameWindow() {
     SetActiveWindow(window);
     SetCursorPos(400, 300);
     Pump(100);
+    g_window = window;
+    std::thread([window] {
+        for (;;) {
+            if (GetForegroundWindow() != window) g_foregroundLost = true;
+            Sleep(1);
+        }
+    }).detach();
     return window;
 }
 
@@ -146,6 +158,19 @@ IDirectInputDevice8A* CreateMouse(IDirectInput8A* directInput, HWND window, bool
     buffer.diph.dwHow = DIPH_DEVICE;
     buffer.dwData = 256;
     mouse->SetProperty(DIPROP_BUFFERSIZE, &buffer.diph);
+    // The raw-input thread starts with the first mouse: wait until a move sent reaches the device, then
+    // start from nothing gathered.
+    mouse->Acquire();
+    DIMOUSESTATE state{};
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 3000;) {
+        SendMouse(MOUSEEVENTF_MOVE, 1, 0);
+        Pump(20);
+        mouse->GetDeviceState(sizeof(state), &state);
+        if (state.lX != 0) break;
+    }
+    mouse->Unacquire();
+    DWORD all = INFINITE;
+    mouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0);
     if (acquire) mouse->Acquire();
     return mouse;
 }
@@ -213,6 +238,7 @@ int Devices() {
         }
     }
     Put("released", static_cast<long long>(directInput->Release()));
+    Pump(300);  // as a game runs on after setting up its input
     return 0;
 }
 
@@ -268,7 +294,6 @@ int Input(int moves, int stepX, int stepY) {
     mouse->Unacquire();
     mouse->Release();
     directInput->Release();
-    DestroyWindow(window);
     return 0;
 }
 
@@ -374,9 +399,21 @@ int ExitWhileMoving() {
     exit(0);
 }
 
+// Starts the raw-input thread the way a game does (its first mouse), then gives the objects back.
+bool UseMouseOnce(HWND window) {
+    IDirectInput8A* directInput = CreateDirectInput();
+    if (!directInput) return false;
+    IDirectInputDevice8A* mouse = CreateMouse(directInput, window);
+    if (mouse) mouse->Release();
+    directInput->Release();
+    Pump(200);
+    return mouse != nullptr;
+}
+
 // The game unloads the library while the raw-input thread runs; the mouse keeps moving afterwards.
 int Unload() {
-    MakeGameWindow();
+    HWND window = MakeGameWindow();
+    if (!UseMouseOnce(window)) return 1;
     Put("thread", FindTimeCriticalThread() ? 1 : 0);
     FreeLibrary(g_core);
     for (int i = 0; i < 20; ++i) {
@@ -390,7 +427,8 @@ int Unload() {
 
 // A quit message ends the raw-input thread; the library can then really be unloaded.
 int Quit() {
-    MakeGameWindow();
+    HWND window = MakeGameWindow();
+    if (!UseMouseOnce(window)) return 1;
     HANDLE thread = FindTimeCriticalThread();
     Put("thread", thread ? 1 : 0);
     if (!thread) return 1;
@@ -432,6 +470,7 @@ int main() {
     if (scenario == L"exit") status = ExitWhileMoving();
     if (scenario == L"unload") status = Unload();
     if (scenario == L"quit") status = Quit();
+    if (g_window) Put("foregroundLost", g_foregroundLost ? 1 : 0);
     Put("done", status);
     fclose(g_result);
     LocalFree(arguments);

@@ -41,6 +41,18 @@ protected:
         return result;
     }
 
+    // Runs a scenario that needs the game's window in the foreground throughout. Another program on the
+    // desktop can take the foreground for a moment; such a run is repeated, a few times at most.
+    std::map<std::string, std::string> RunInForeground(const std::wstring& arguments) {
+        std::map<std::string, std::string> result;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            result = Run(arguments);
+            if (result["foregroundLost"] == "0" && CountLog("focus=0") == 0) break;
+        }
+        EXPECT_EQ(result["foregroundLost"], "0") << "the game's window kept losing the foreground";
+        return result;
+    }
+
     std::vector<std::string> LogLines() { return SplitLines(folder_->ReadFile(L"Kelvane\\core.log")); }
 
     int CountLog(const std::string& text) {

@@ -20,10 +20,13 @@ TEST_F(InputHost, TheGameGetsTheWrapperTheSystemKeyboardAndTheRawMouse) {
     EXPECT_EQ(result["released"], "0");
     EXPECT_EQ(CountLog("Mouse device served by Raw Input"), 2);
     EXPECT_EQ(CountLog("Raw Input mouse active"), 1);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("Shutdown"), std::string::npos) << lines.back();
 }
 
 TEST_F(InputHost, MovesButtonsAndWheelArriveInDeviceDataAndState) {
-    auto result = Run(L"input 10 4 -3");
+    auto result = RunInForeground(L"input 10 4 -3");
     EXPECT_EQ(result["mouse"], "core");
     EXPECT_EQ(result["x"], "40");
     EXPECT_EQ(result["y"], "-30");
@@ -35,7 +38,7 @@ TEST_F(InputHost, MovesButtonsAndWheelArriveInDeviceDataAndState) {
 }
 
 TEST_F(InputHost, NothingArrivesWhileTheOverlayIsOpen) {
-    auto result = Run(L"overlay");
+    auto result = RunInForeground(L"overlay");
     EXPECT_EQ(result["openRecords"], "0");
     EXPECT_EQ(result["openState"], "0");
     EXPECT_EQ(result["closedX"], "5");
@@ -45,14 +48,14 @@ TEST_F(InputHost, NothingArrivesWhileTheOverlayIsOpen) {
 }
 
 TEST_F(InputHost, InputWhileUnacquiredIsDroppedAndOnlyTheFirstFiveDropsAreLogged) {
-    auto result = Run(L"drops");
+    auto result = RunInForeground(L"drops");
     EXPECT_EQ(result["lateRecords"], "0");
     EXPECT_EQ(CountLog("Raw input dropped (acquired=0 focus=1)"), 5);
     EXPECT_EQ(CountLog("Raw input dropped"), 5);
 }
 
 TEST_F(InputHost, ButtonsAreLoggedForTheFirstTwentyOfEachDevice) {
-    auto result = Run(L"buttonlog");
+    auto result = RunInForeground(L"buttonlog");
     std::string clicks;
     for (int i = 0; i < 12; ++i) clicks += "12:128,12:0,";
     EXPECT_EQ(result["firstButtons"], clicks);
