@@ -118,11 +118,11 @@ int main() {
     mouse->SetDataFormat(&c_dfDIMouse);
     mouse->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
     mouse->Acquire();
-    HANDLE rawThread = FindTimeCriticalThread();
-    printf("raw-input thread: %s\n", rawThread ? "found" : "not found (is RawMouse on?)");
-
+    // The raw-input thread starts with the first mouse; let it set itself up.
     DWORD settle = GetTickCount();
     while (GetTickCount() - settle < 300) Pump(), Sleep(5);
+    HANDLE rawThread = FindTimeCriticalThread();
+    printf("raw-input thread: %s\n", rawThread ? "found" : "not found (is RawMouse on?)");
     DIMOUSESTATE state{};
     mouse->GetDeviceState(sizeof(state), &state);
 
