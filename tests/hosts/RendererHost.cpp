@@ -16,6 +16,8 @@
 //   displaymode              IDirect3D8::GetAdapterDisplayMode
 //   caps [device]            the adapter's (or the device's) caps fields the renderer adjusts
 //   checktype FMT            CheckDeviceType(0, HAL, X8R8G8B8, FMT, windowed)
+//   checkms TYPE             CheckDeviceMultiSampleType(0, HAL, X8R8G8B8, fullscreen, TYPE)
+//   ini SECTION KEY VALUE    writes one key of Kelvane\VarnKelvane.ini
 //   identifier FLAGS         GetAdapterIdentifier(0, FLAGS)
 //   nulls                    the null-pointer answers of the adapter object
 //   qi OBJECT IID            QueryInterface; OBJECT d3d|device|SURFACE, IID unknown|d3d8|device8|surface8|texture8
@@ -205,7 +207,8 @@ void RunCommand(const Args& a) {
         windowClass.lpszClassName = L"RendererHostGame";
         windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClassW(&windowClass);
-        h.window = CreateWindowExW(0, L"RendererHostGame", L"Renderer host", WS_POPUP | WS_VISIBLE, 0, 0,
+        // Topmost, so that no other test's window covers it when the screen is read back.
+        h.window = CreateWindowExW(WS_EX_TOPMOST, L"RendererHostGame", L"Renderer host", WS_POPUP | WS_VISIBLE, 0, 0,
                                    int(Number(arg(1))), int(Number(arg(2))), nullptr, nullptr,
                                    windowClass.hInstance, nullptr);
         PumpMessages();
@@ -232,6 +235,9 @@ void RunCommand(const Args& a) {
         HMODULE byName = GetModuleHandleW(L"dinput8.dll");
         Out("systemdinput: loaded=%d byname=%s", system ? 1 : 0,
             byName == h.core ? "core" : (byName == system ? "system" : "other"));
+    } else if (c == "byname") {
+        HMODULE byName = GetModuleHandleW(L"dinput8.dll");
+        Out("byname: %s", byName == h.core ? "core" : (byName ? "other" : "none"));
     } else if (c == "shared" || c == "getshared") {
         bool isFloat = false;
         volatile void* field = h.shared ? SharedField(arg(1), isFloat) : nullptr;
@@ -280,6 +286,16 @@ void RunCommand(const Args& a) {
             "maxtexw=%lu",
             hr, caps.PresentationIntervals, caps.VertexShaderVersion, caps.PixelShaderVersion,
             caps.MaxVertexShaderConst, caps.Caps2, int(caps.DeviceType), caps.MaxTextureWidth);
+    } else if (c == "checkms") {
+        HRESULT hr = h.d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE,
+                                                      D3DMULTISAMPLE_TYPE(Number(arg(1))));
+        Out("checkms %s: hr=0x%08lx", arg(1).c_str(), hr);
+    } else if (c == "ini") {
+        wchar_t file[MAX_PATH];
+        GetFullPathNameW(L"Kelvane\\VarnKelvane.ini", MAX_PATH, file, nullptr);
+        auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+        BOOL ok = WritePrivateProfileStringW(wide(arg(1)).c_str(), wide(arg(2)).c_str(), wide(arg(3)).c_str(), file);
+        Out("ini %s %s: %d", arg(1).c_str(), arg(2).c_str(), ok ? 1 : 0);
     } else if (c == "checktype") {
         HRESULT hr = h.d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFORMAT(Number(arg(1))),
                                            BOOL(Number(arg(2, "1"))));
