@@ -3,6 +3,8 @@
 // buffer or depth surface that cannot be made, more texture memory than 1 GiB.
 #include <gtest/gtest.h>
 
+#include <dxgi.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -233,6 +235,74 @@ TEST_F(DeviceLogic, OnlyARampThatIsNotTheIdentityReachesThePresenter) {
     d8::D3DGAMMARAMP stored = {};
     device->GetGammaRamp(&stored);
     EXPECT_EQ(std::memcmp(&stored, &ramp, sizeof(ramp)), 0) << "a null ramp changes nothing";
+}
+
+// Points this program's import of one function elsewhere for the life of the object.
+class ImportPatch {
+public:
+    ImportPatch(const char* library, const char* function, void* replacement) {
+        auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleW(nullptr));
+        auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+        auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* descriptor = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+             descriptor->Name; ++descriptor) {
+            if (lstrcmpiA(reinterpret_cast<char*>(base + descriptor->Name), library) != 0) continue;
+            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->OriginalFirstThunk);
+            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->FirstThunk);
+            for (; names->u1.AddressOfData; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+                auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+                if (std::strcmp(reinterpret_cast<char*>(byName->Name), function) != 0) continue;
+                slot_ = reinterpret_cast<void**>(&slots->u1.Function);
+                Write(replacement, &original_);
+                return;
+            }
+        }
+    }
+    ~ImportPatch() {
+        if (slot_) Write(original_, nullptr);
+    }
+    ImportPatch(const ImportPatch&) = delete;
+    ImportPatch& operator=(const ImportPatch&) = delete;
+    bool Patched() const { return slot_ != nullptr; }
+
+private:
+    void Write(void* value, void** previous) {
+        DWORD protection = 0;
+        VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &protection);
+        if (previous) *previous = *slot_;
+        *slot_ = value;
+        VirtualProtect(slot_, sizeof(void*), protection, &protection);
+    }
+    void** slot_ = nullptr;
+    void* original_ = nullptr;
+};
+
+HRESULT WINAPI NoFactory(REFIID, void** factory) {
+    *factory = nullptr;
+    return DXGI_ERROR_UNSUPPORTED;
+}
+
+TEST(DeviceWithoutPresenter, DeviceCreationFailsWhenThePresenterCannotStartAndLeavesNothingBehind) {
+    ImportPatch patch("dxgi.dll", "CreateDXGIFactory1", reinterpret_cast<void*>(&NoFactory));
+    ASSERT_TRUE(patch.Patched());
+    IDirect3D9Ex* direct3D9 = nullptr;
+    ASSERT_EQ(Direct3DCreate9Ex(kD3D9SdkVersion, &direct3D9), S_OK);
+    Direct3D8* d3d = new Direct3D8(direct3D9);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 1200, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    d8::D3DPRESENT_PARAMETERS parameters = {};
+    parameters.Windowed = TRUE;
+    parameters.SwapEffect = d8::D3DSWAPEFFECT_DISCARD;
+    d8::IDirect3DDevice8* device = reinterpret_cast<d8::IDirect3DDevice8*>(1);
+    EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                                &device),
+              kNotAvailable);
+    EXPECT_EQ(device, nullptr);
+    d3d->AddRef();
+    EXPECT_EQ(d3d->Release(), 1u) << "the failed device gave its reference on the Direct3D 8 object back";
+    EXPECT_EQ(d3d->Release(), 0u);
+    DestroyWindow(window);
 }
 
 }  // namespace
