@@ -12,7 +12,6 @@ void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}
 void InstallFontTextureHooks() {}
 void InstallMovieHooks() {}
-void InstallSaveBackup() {}
 void InstallGamepadBindingHooks() {}
 
 }  // namespace kelvane
