@@ -21,6 +21,8 @@ using NameConstructorFn = EngineName*(KELVANE_THISCALL*)(EngineName* self, const
                                                          bool flag);
 using FindFunctionFn = UFunction*(KELVANE_THISCALL*)(UObject* self, EngineName name, int32_t global);
 using ProcessEventFn = void(KELVANE_THISCALL*)(UObject* self, UFunction* function, void* parms, void* result);
+using ArrayAddFn = int32_t(KELVANE_THISCALL*)(EngineArray* self, int32_t count, int32_t elementSize);
+using ArrayEmptyFn = void(KELVANE_THISCALL*)(EngineArray* self, int32_t elementSize, int32_t slack);
 
 NameConstructorFn NameConstructor() {
     static const auto fn =
@@ -35,6 +37,15 @@ FindFunctionFn FindFunction() {
 ProcessEventFn ProcessEvent() {
     static const auto fn =
         reinterpret_cast<ProcessEventFn>(FindExport("Core.dll", "?ProcessEvent@UObject@@UAEXPAVUFunction@@PAX1@Z"));
+    return fn;
+}
+
+ArrayAddFn ArrayAdd() {
+    static const auto fn = reinterpret_cast<ArrayAddFn>(FindExport("Core.dll", "?Add@FArray@@QAEHHH@Z"));
+    return fn;
+}
+ArrayEmptyFn ArrayEmpty() {
+    static const auto fn = reinterpret_cast<ArrayEmptyFn>(FindExport("Core.dll", "?Empty@FArray@@QAEXHH@Z"));
     return fn;
 }
 
@@ -58,6 +69,12 @@ ScriptCall::ScriptCall(UObject* target, const char* functionName) : object(targe
         function = nullptr;
 }
 
+ScriptCall::~ScriptCall() {
+    ArrayEmptyFn empty = ArrayEmpty();
+    if (!empty) return;
+    for (int32_t offset : engineStrings) empty(reinterpret_cast<EngineArray*>(params + offset), 1, 0);
+}
+
 int32_t ScriptCall::FindParam(const char* name) const {
     if (!function || !name) return -1;
     UObject* field = FirstChildField(function);
@@ -76,10 +93,27 @@ ScriptCall& ScriptCall::SetStringParam(const char* name, const char* text) {
     const std::string& kept = keptStrings.emplace_back(text ? text : "");
     int32_t n = int32_t(kept.size() + 1);
     int32_t offset = FindParam(name);
-    if (offset >= 0 && offset + int32_t(sizeof(EngineArray)) <= kParamBlockSize) {
-        EngineArray header{const_cast<char*>(kept.c_str()), n, n};
-        memcpy(params + offset, &header, sizeof(header));
+    if (offset < 0 || offset + int32_t(sizeof(EngineArray)) > kParamBlockSize) return *this;
+    auto* header = reinterpret_cast<EngineArray*>(params + offset);
+    ArrayAddFn add = ArrayAdd();
+    ArrayEmptyFn empty = ArrayEmpty();
+    bool alreadyEngines = false;
+    for (int32_t owned : engineStrings) alreadyEngines = alreadyEngines || owned == offset;
+    if (add && empty) {
+        // The engine treats the strings of a parameter block as its own: it may reallocate one that the
+        // script assigns to. So the buffer comes from the engine, never from the core's heap.
+        if (!alreadyEngines) *header = EngineArray{nullptr, 0, 0};
+        header->count = 0;
+        add(header, n, 1);
+        if (header->count == n && IsWritableMemory(header->data, size_t(n))) {
+            memcpy(header->data, kept.c_str(), size_t(n));
+            if (!alreadyEngines) engineStrings.push_back(offset);
+            return *this;
+        }
+        LogOnce("Script: engine string for parameter %s could not be made", name);
     }
+    if (alreadyEngines) return *this;  // the engine's buffer stays in place, to be given back
+    *header = EngineArray{const_cast<char*>(kept.c_str()), n, n};
     return *this;
 }
 

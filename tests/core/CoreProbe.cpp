@@ -146,6 +146,13 @@ void TakesStrings(standin::UObject* self, standin::UFunction* function, uint8_t*
 
 void Huge(standin::UObject*, standin::UFunction*, uint8_t*) { StandIn_Journal("ProbeDerived.Huge ran"); }
 
+// A script function that assigns a longer text to its string parameter, which reallocates its buffer.
+void RewritesString(standin::UObject*, standin::UFunction* function, uint8_t* frame) {
+    auto* text = reinterpret_cast<standin::FArray*>(frame + StandIn_ParamOffset(function, "Text"));
+    StandIn_Journal("ProbeDerived.RewritesString got [%s]", StandIn_StringText(text));
+    StandIn_SetString(text, "a replacement text longer than the original one");
+}
+
 void Bridge() {
     LoadEngine();
     // Fixture classes: a parent and a subclass that hides one of its properties and has a function named like
@@ -164,6 +171,8 @@ void Bridge() {
         offset += 12;
     }
     StandIn_DefineProperty(strings, "IntProperty", "ReturnValue", 72, 0);
+    standin::UFunction* rewrites = StandIn_DefineFunction(derived, "RewritesString", 12, &RewritesString);
+    StandIn_DefineProperty(rewrites, "StrProperty", "Text", 0, 0);
     standin::UFunction* huge = StandIn_DefineFunction(derived, "Huge", 600, &Huge);
     StandIn_DefineProperty(huge, "IntProperty", "Ind", 0, 0);
     UObject* baseObject = reinterpret_cast<UObject*>(StandIn_NewObject(base, "BaseObject"));
@@ -255,6 +264,12 @@ void Bridge() {
         bool called = call.Call();
         PROBE("TakesStrings call=%d result=%u", called, call.GetReturnValue());
     }
+    {
+        ScriptCall call(derivedObject, "RewritesString");
+        call.SetStringParam("Text", "Short");
+        PROBE("RewritesString call=%d", call.Call());
+    }
+    PROBE("RewritesString destroyed");
     SetComboSelectedIndex(combo, 3);
     PROBE("Index after select=%d", Raw<int32_t>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Index")));
     {

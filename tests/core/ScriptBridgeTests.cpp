@@ -88,6 +88,19 @@ TEST_F(ScriptBridge, StringArgumentsStayValidWhateverTheCallerDoesWithItsOwnText
     EXPECT_EQ(run.Value("TakesStrings call"), "=1 result=77");
 }
 
+TEST_F(ScriptBridge, StringArgumentsLiveInEngineBuffersThatTheScriptMayReallocate) {
+    const ProbeRun& run = *run_;
+    EXPECT_GE(FindLine(run.journal, "ProbeDerived.RewritesString got [Short]"), 0);
+    // The engine reallocated and finally freed only buffers of its own.
+    EXPECT_EQ(CountLines(run.journal, "ENGINE FAULT"), 0);
+    int called = FindLine(run.journal, "probe RewritesString call=1");
+    int destroyed = FindLine(run.journal, "probe RewritesString destroyed");
+    ASSERT_GE(called, 0);
+    int given = FindLine(run.journal, "FArray::Empty size=1 slack=0", called);
+    EXPECT_GT(given, called);  // the reallocated buffer goes back to the engine with the call object
+    EXPECT_LT(given, destroyed);
+}
+
 TEST_F(ScriptBridge, UnresolvedFunctionsAreNotCalledAndLoggedOnce) {
     const ProbeRun& run = *run_;
     EXPECT_EQ(CountLines(run.journal, "probe NoSuchFunction call=0"), 3);
