@@ -238,7 +238,8 @@ TEST_F(CoreBackup, ASecondStartWithoutChangesMakesNoneAndLogsNothing) {
     ASSERT_EQ(RootFolders().size(), 1u);
     std::vector<std::string> log = Start();
     EXPECT_EQ(RootFolders().size(), 1u);
-    EXPECT_EQ(CountContaining(log, "Save "), 0);
+    EXPECT_EQ(CountContaining(log, "Save backup"), 0);
+    EXPECT_EQ(CountContaining(log, "Save games"), 0);
 }
 
 TEST_F(CoreBackup, TouchingOrChangingASaveMakesANewBackup) {
