@@ -1,5 +1,7 @@
 #include "core/GameWindowProc.h"
 
+#include "core/EngineMemory.h"
+
 #include "core/MenuCursor.h"
 #include "core/RenderSize.h"
 #include "core/WindowPlacement.h"
@@ -20,11 +22,9 @@ LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 void EnforcePlacement(WINDOWPOS* pos)
 {
     WindowManagerState& state = GetWindowManagerState();
-    const void* viewport = state.currentViewport;
-    const bool enforced = !IsWindowedMode() ||
-                          (viewport != nullptr && *reinterpret_cast<const int32_t*>(
-                                                      static_cast<const char*>(viewport) + 0x1A4) > 0) ||
-                          !state.placed;
+    int32_t viewportFlag = 0;
+    ReadEngineField(state.currentViewport, 0x1A4, viewportFlag);
+    const bool enforced = !IsWindowedMode() || viewportFlag > 0 || !state.placed;
     if (!enforced || pos == nullptr)
         return;
     if ((pos->flags & SWP_NOSIZE) && (pos->flags & SWP_NOMOVE))

@@ -16,6 +16,8 @@
 //   reslist NAME               reports the engine's resolution list
 //   close                      closes the window
 //   minimize / restore         minimises or restores the window
+//   blitflags N                sets the window viewport's field at 0x1A4
+//   sizing NAME EDGE L T R B   the user drags an edge (WMSZ_ value) to this outer rectangle; reports the result
 #include <windows.h>
 
 #include <cstdio>
@@ -272,6 +274,16 @@ void RunStep(const std::string& step)
     } else if (verb == "blitflags") {
         std::sscanf(rest.c_str(), "%d", &a);
         FieldAt<int32_t>(g_viewport, kViewportBlitFlags) = a;
+    } else if (verb == "sizing") {
+        char name[64] = {};
+        int edge = 0;
+        RECT rect{};
+        std::sscanf(rest.c_str(), "%63s %d %ld %ld %ld %ld", name, &edge, &rect.left, &rect.top, &rect.right,
+                    &rect.bottom);
+        const LRESULT result = SendMessageW(GameWindow(), WM_SIZING, edge, reinterpret_cast<LPARAM>(&rect));
+        std::fprintf(g_out, "%s: result=%ld rect=%ld,%ld,%ld,%ld\n", name, static_cast<long>(result), rect.left,
+                     rect.top, rect.right, rect.bottom);
+        std::fflush(g_out);
     } else if (!verb.empty()) {
         std::fprintf(g_out, "unknown step: %s\n", step.c_str());
     }
