@@ -83,9 +83,10 @@ UProperty* FindTypedProperty(UObject* object, const char* name, const char* expe
 // The address of a property's value of the given size inside the object, when the memory is there.
 uint8_t* PropertyValue(UObject* object, UProperty* property, size_t size, bool forWriting) {
     int32_t offset = -1;
-    if (!property || !ReadPropertyOffset(property, offset)) return nullptr;
+    if (!property) return nullptr;
+    bool ok = ReadPropertyOffset(property, offset);
     uint8_t* value = reinterpret_cast<uint8_t*>(object) + offset;
-    bool ok = forWriting ? IsWritableMemory(value, size) : IsReadableMemory(value, size);
+    ok = ok && (forWriting ? IsWritableMemory(value, size) : IsReadableMemory(value, size));
     if (!ok) {
         LogOnce("Engine property %s.%s is not in readable memory: skipped", GetObjectClassName(object),
                 GetObjectName(property));
@@ -125,9 +126,15 @@ const char* GetObjectClassName(UObject* object) {
     return GetObjectName(ReadPointer<UObject>(object, kObjectClass));
 }
 
+bool IsPlausibleObject(UObject* object) {
+    if (!object || !IsObjectReadable(object)) return false;
+    UObject* objectClass = ReadPointer<UObject>(object, kObjectClass);
+    return objectClass && IsObjectReadable(objectClass);
+}
+
 bool IsObjectOfClass(UObject* object, UClass* objectClass) {
     IsAFn isA = IsA();
-    if (!object || !objectClass || !isA || !IsObjectReadable(object)) return false;
+    if (!object || !objectClass || !isA || !IsPlausibleObject(object)) return false;
     return isA(object, objectClass) != 0;
 }
 

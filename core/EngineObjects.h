@@ -56,6 +56,10 @@ void SetStringProperty(UObject* object, const char* name, const char* text);
 // Inserts one 4-byte element at index (below 0 or past the end: appends); false when it cannot.
 bool InsertArrayItem(UObject* object, const char* arrayName, int32_t index, uint32_t value);
 
+// True when the object's header and its class's header are in readable memory, before an engine method that
+// walks them is called on it.
+bool IsPlausibleObject(UObject* object);
+
 // For the script bridge: the name of a field, the first child of a struct, the next field, a property's offset.
 UObject* FirstChildField(UObject* structObject);
 UObject* NextField(UObject* field);

@@ -21,6 +21,8 @@ using NameConstructorFn = EngineName*(KELVANE_THISCALL*)(EngineName* self, const
                                                          bool flag);
 using FindFunctionFn = UFunction*(KELVANE_THISCALL*)(UObject* self, EngineName name, int32_t global);
 using ProcessEventFn = void(KELVANE_THISCALL*)(UObject* self, UFunction* function, void* parms, void* result);
+using ArrayAddFn = int32_t(KELVANE_THISCALL*)(EngineArray* self, int32_t count, int32_t elementSize);
+using ArrayEmptyFn = void(KELVANE_THISCALL*)(EngineArray* self, int32_t elementSize, int32_t slack);
 
 NameConstructorFn NameConstructor() {
     static const auto fn =
@@ -38,6 +40,15 @@ ProcessEventFn ProcessEvent() {
     return fn;
 }
 
+ArrayAddFn ArrayAdd() {
+    static const auto fn = reinterpret_cast<ArrayAddFn>(FindExport("Core.dll", "?Add@FArray@@QAEHHH@Z"));
+    return fn;
+}
+ArrayEmptyFn ArrayEmpty() {
+    static const auto fn = reinterpret_cast<ArrayEmptyFn>(FindExport("Core.dll", "?Empty@FArray@@QAEXHH@Z"));
+    return fn;
+}
+
 constexpr int kMaxParams = 256;
 
 }  // namespace
@@ -47,7 +58,7 @@ ScriptCall::ScriptCall(UObject* target, const char* functionName) : object(targe
     if (NameConstructorFn construct = NameConstructor(); construct && functionName)
         construct(&name, functionName, 0, false);
     FindFunctionFn find = FindFunction();
-    if (object && find && name.index >= 1 && IsReadableMemory(object, engine_layout::kObjectClass + 4))
+    if (object && find && name.index >= 1 && IsPlausibleObject(object))
         function = find(object, name, 0);
     if (!function) {
         LogOnce("Script: %s.%s not found", GetObjectClassName(object), functionName ? functionName : "");
@@ -56,6 +67,12 @@ ScriptCall::ScriptCall(UObject* target, const char* functionName) : object(targe
     uint16_t parmsSize = 0;
     if (!ReadEngineField(function, engine_layout::kFunctionParmsSize, parmsSize) || parmsSize > kParamBlockSize)
         function = nullptr;
+}
+
+ScriptCall::~ScriptCall() {
+    ArrayEmptyFn empty = ArrayEmpty();
+    if (!empty) return;
+    for (int32_t offset : engineStrings) empty(reinterpret_cast<EngineArray*>(params + offset), 1, 0);
 }
 
 int32_t ScriptCall::FindParam(const char* name) const {
@@ -76,10 +93,27 @@ ScriptCall& ScriptCall::SetStringParam(const char* name, const char* text) {
     const std::string& kept = keptStrings.emplace_back(text ? text : "");
     int32_t n = int32_t(kept.size() + 1);
     int32_t offset = FindParam(name);
-    if (offset >= 0 && offset + int32_t(sizeof(EngineArray)) <= kParamBlockSize) {
-        EngineArray header{const_cast<char*>(kept.c_str()), n, n};
-        memcpy(params + offset, &header, sizeof(header));
+    if (offset < 0 || offset + int32_t(sizeof(EngineArray)) > kParamBlockSize) return *this;
+    auto* header = reinterpret_cast<EngineArray*>(params + offset);
+    ArrayAddFn add = ArrayAdd();
+    ArrayEmptyFn empty = ArrayEmpty();
+    bool alreadyEngines = false;
+    for (int32_t owned : engineStrings) alreadyEngines = alreadyEngines || owned == offset;
+    if (add && empty) {
+        // The engine treats the strings of a parameter block as its own: it may reallocate one that the
+        // script assigns to. So the buffer comes from the engine, never from the core's heap.
+        if (!alreadyEngines) *header = EngineArray{nullptr, 0, 0};
+        header->count = 0;
+        add(header, n, 1);
+        if (header->count == n && IsWritableMemory(header->data, size_t(n))) {
+            memcpy(header->data, kept.c_str(), size_t(n));
+            if (!alreadyEngines) engineStrings.push_back(offset);
+            return *this;
+        }
+        LogOnce("Script: engine string for parameter %s could not be made", name);
     }
+    if (alreadyEngines) return *this;  // the engine's buffer stays in place, to be given back
+    *header = EngineArray{const_cast<char*>(kept.c_str()), n, n};
     return *this;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "EngineObjects.h"
 
@@ -16,6 +17,8 @@ public:
     // Resolves the script function of that name on the object; logs "Script: %s.%s not found" when the
     // object's class has none (once per class and function).
     ScriptCall(UObject* object, const char* functionName);
+    // Gives the engine back the string buffers it allocated for this call's string arguments.
+    ~ScriptCall();
     // The parameter block points into the kept strings: a copy would point into the original's.
     ScriptCall(const ScriptCall&) = delete;
     ScriptCall& operator=(const ScriptCall&) = delete;
@@ -23,7 +26,9 @@ public:
     // The offset of the function's parameter of that name in the block, or -1.
     int32_t FindParam(const char* name) const;
     // Keeps a copy of the text (at a fixed address until this call object is destroyed) and writes an engine
-    // string header for it at the parameter.
+    // string of it at the parameter. The string's buffer is the engine's own (the script may reassign the
+    // parameter, which reallocates it); only without the engine's array functions does the header point at
+    // the kept copy.
     ScriptCall& SetStringParam(const char* name, const char* text);
     // Writes a 32-bit argument (integer, float, object reference) at the parameter; false when it has none.
     template <typename T>
@@ -44,6 +49,8 @@ public:
     alignas(4) uint8_t params[kParamBlockSize];
     // A list, so that keeping another string never moves the ones whose addresses are in the block.
     std::list<std::string> keptStrings;
+    // Block offsets of the string arguments whose buffers the engine allocated.
+    std::vector<int32_t> engineStrings;
 };
 
 // Selects an entry of a combo-box control: a script call of "SetSelectedIndex" with "Ind".

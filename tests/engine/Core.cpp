@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,15 +65,35 @@ bool IsA(const UObject* object, const UClass* wanted) {
     return false;
 }
 
-void* EngineAlloc(size_t bytes) { return calloc(1, bytes ? bytes : 1); }
+// Every block the engine's allocator handed out: the real engine crashes when it reallocates or frees a
+// buffer it did not allocate; the stand-in records that in the journal instead.
+std::set<void*>& EngineBlocks() {
+    static std::set<void*> blocks;
+    return blocks;
+}
+
+void* EngineAlloc(size_t bytes) {
+    void* block = calloc(1, bytes ? bytes : 1);
+    EngineBlocks().insert(block);
+    return block;
+}
+
+void EngineFree(void* block, size_t poisonBytes) {
+    if (!block) return;
+    if (!EngineBlocks().erase(block)) {
+        StandIn_Journal("ENGINE FAULT: freeing a buffer the engine did not allocate (%p)", block);
+        return;
+    }
+    memset(block, 0xDD, poisonBytes);
+    free(block);
+}
 
 // Grows an array the way a debugging allocator would: always into a new block, the old one poisoned.
 void ResizeArray(FArray* array, int32_t newMax, int32_t elementSize) {
     uint8_t* fresh = static_cast<uint8_t*>(EngineAlloc(size_t(newMax) * elementSize));
     if (array->Data) {
         memcpy(fresh, array->Data, size_t(array->Num) * elementSize);
-        memset(array->Data, 0xDD, size_t(array->Max) * elementSize);
-        free(array->Data);
+        EngineFree(array->Data, size_t(array->Max) * elementSize);
     }
     array->Data = fresh;
     array->Max = newMax;
@@ -303,7 +324,7 @@ extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void FArray_Empty(FArray* self, int
     StandIn_Journal("FArray::Empty size=%d slack=%d", elementSize, slack);
     self->Num = 0;
     if (self->Max != slack) {
-        if (self->Data) free(self->Data);
+        EngineFree(self->Data, size_t(self->Max) * elementSize);
         self->Data = slack > 0 ? EngineAlloc(size_t(slack) * elementSize) : nullptr;
         self->Max = slack;
     }

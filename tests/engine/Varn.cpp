@@ -2,7 +2,11 @@
 // cache from Varn.ini), then loads the core the way the game's input driver does, and then runs the steps
 // named on its command line in order, recording what it saw in the engine's journal.
 //
-//   Varn.exe [--config=normal|none|garbage|nullslots] [--without=Module.dll] [--no-core] step...
+//   Varn.exe [--config=normal|none|garbage|nullslots] [--without=Module.dll] [--no-core]
+//            [--no-system-dinput8] step...
+//
+// --no-system-dinput8 plays a machine without the system's DirectInput 8 runtime: the core's loads of the
+// system's dinput8.dll fail with "module not found" (126).
 //
 // Steps:
 //   di8create:A|W|old      DirectInput8Create for the narrow / wide interface, or with an unsupported version
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "StandInCore.h"
+#include "shared/CoreExports.h"
 
 namespace {
 
@@ -64,6 +69,52 @@ std::vector<std::string> SplitArguments(const std::string& text) {
 }
 
 void* CoreExport(const char* name) { return Proc(g_core, name); }
+
+bool IsSystemDInput8(const wchar_t* path) {
+    std::wstring lower(path ? path : L"");
+    for (auto& c : lower) c = towlower(c);
+    return lower.size() >= 20 && lower.compare(lower.size() - 20, 20, L"system32\\dinput8.dll") == 0;
+}
+
+HMODULE WINAPI RefusingLoadLibraryW(const wchar_t* path) {
+    if (IsSystemDInput8(path)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return LoadLibraryW(path);
+}
+
+HMODULE WINAPI RefusingLoadLibraryExW(const wchar_t* path, HANDLE file, DWORD flags) {
+    if (IsSystemDInput8(path)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return LoadLibraryExW(path, file, flags);
+}
+
+// Points the core's imports of the library loaders at the refusing ones.
+void RefuseSystemDInput8(HMODULE module) {
+    auto* base = reinterpret_cast<uint8_t*>(module);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+        for (size_t i = 0; d->OriginalFirstThunk && names[i].u1.AddressOfData; ++i) {
+            if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) continue;
+            const char* name = reinterpret_cast<const char*>(
+                reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData)->Name);
+            void* replacement = strcmp(name, "LoadLibraryW") == 0     ? reinterpret_cast<void*>(&RefusingLoadLibraryW)
+                                : strcmp(name, "LoadLibraryExW") == 0 ? reinterpret_cast<void*>(&RefusingLoadLibraryExW)
+                                                                      : nullptr;
+            if (!replacement) continue;
+            DWORD protection = 0;
+            VirtualProtect(&slots[i].u1.Function, sizeof(void*), PAGE_READWRITE, &protection);
+            slots[i].u1.Function = reinterpret_cast<uintptr_t>(replacement);
+            VirtualProtect(&slots[i].u1.Function, sizeof(void*), protection, &protection);
+        }
+    }
+}
 
 const GUID kIID_IDirectInput8A = {0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
 const GUID kIID_IDirectInput8W = {0xBF798031, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
@@ -143,21 +194,21 @@ void RunStep(const std::string& step) {
         HMODULE module = GetModuleHandleA(rest.c_str());
         Journal("FreeLibrary %s -> %s", rest.c_str(), module && FreeLibrary(module) ? "freed" : "failed");
     } else if (verb == "reload") {
-        auto reload = reinterpret_cast<void(__cdecl*)()>(CoreExport("VarnKelvane_ReloadSettings"));
+        // Bound the way the renderer binds them: by name, with the contract's function types.
+        auto reload = reinterpret_cast<kelvane::ReloadSettingsFn>(CoreExport("VarnKelvane_ReloadSettings"));
         if (reload) reload();
         Journal("VarnKelvane_ReloadSettings %s", reload ? "called" : "missing");
     } else if (verb == "setstring") {
-        auto set = reinterpret_cast<void(__cdecl*)(const char*, const char*, const char*)>(
-            CoreExport("VarnKelvane_SetEngineString"));
+        auto set = reinterpret_cast<kelvane::SetEngineStringFn>(CoreExport("VarnKelvane_SetEngineString"));
         if (set) set(args[0].c_str(), args[1].c_str(), args[2].c_str());
         Journal("VarnKelvane_SetEngineString %s", set ? "called" : "missing");
     } else if (verb == "shared") {
-        auto shared = reinterpret_cast<const float*(__cdecl*)()>(CoreExport("VarnKelvane_Shared"));
+        auto shared = reinterpret_cast<kelvane::SharedFn>(CoreExport("VarnKelvane_Shared"));
         if (!shared) return Journal("VarnKelvane_Shared missing");
-        const float* first = shared();
-        const float* second = shared();
+        kelvane::SharedState* first = shared();
+        kelvane::SharedState* second = shared();
         Journal("VarnKelvane_Shared same=%d null=%d uiScale=%g", first == second, first == nullptr,
-                first ? first[1] : 0.0f);
+                first ? double(first->uiScale) : 0.0);
     } else if (verb == "config") {
         using Fn = bool (*)(const char*, const char*, char*, int32_t);
         auto value = reinterpret_cast<Fn>(Proc(g_engineCore, "StandIn_ConfigValue"));
@@ -187,12 +238,13 @@ int main() {
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     std::string configMode = "normal";
     std::vector<std::string> without, steps;
-    bool loadCore = true;
+    bool loadCore = true, refuseSystemDInput8 = false;
     for (int i = 1; i < count; ++i) {
         std::string argument = Narrow(arguments[i]);
         if (argument.rfind("--config=", 0) == 0) configMode = argument.substr(9);
         else if (argument.rfind("--without=", 0) == 0) without.push_back(argument.substr(10));
         else if (argument == "--no-core") loadCore = false;
+        else if (argument == "--no-system-dinput8") refuseSystemDInput8 = true;
         else steps.push_back(argument);
     }
     LocalFree(arguments);
@@ -211,6 +263,7 @@ int main() {
     if (loadCore) {
         g_core = LoadLibraryW(L"dinput8.dll");
         Journal("core %s", g_core ? "loaded" : "failed to load");
+        if (g_core && refuseSystemDInput8) RefuseSystemDInput8(g_core);
     }
     for (const auto& step : steps) RunStep(step);
     Journal("exit");
