@@ -16,6 +16,9 @@
 //   reslist NAME               reports the engine's resolution list
 //   close                      closes the window
 //   minimize / restore         minimises or restores the window
+//   setres W H FULLSCREEN      the engine sets its render device's mode itself (as at a device reset)
+//   updatesize W H             the engine updates its viewport's size and offset
+//   points NAME X Y            maps the engine's point (X, Y) to the screen and back with the window functions
 //   blitflags N                sets the window viewport's field at 0x1A4
 //   sizing NAME EDGE L T R B   the user drags an edge (WMSZ_ value) to this outer rectangle; reports the result
 #include <windows.h>
@@ -274,6 +277,36 @@ void RunStep(const std::string& step)
     } else if (verb == "blitflags") {
         std::sscanf(rest.c_str(), "%d", &a);
         FieldAt<int32_t>(g_viewport, kViewportBlitFlags) = a;
+    } else if (verb == "setres") {
+        std::sscanf(rest.c_str(), "%d %d %d", &a, &b, &c);
+        using SetResFn = int32_t(STANDIN_THISCALL*)(void*, void*, int32_t, int32_t, int32_t);
+        auto setRes = Export<SetResFn>(g_d3dDrv, "?SetRes@UD3DRenderDevice@@UAEHPAVUViewport@@HHH@Z");
+        auto device = Export<void*(__cdecl*)()>(g_d3dDrv, "StandInRenderDevice");
+        setRes(device(), g_viewport, a, b, c);
+    } else if (verb == "updatesize") {
+        std::sscanf(rest.c_str(), "%d %d", &a, &b);
+        using UpdateFn = void(STANDIN_THISCALL*)(void*, int32_t, int32_t);
+        Export<UpdateFn>(g_winDrv, "?UpdateSizeAndOffset@UWindowsViewport@@UAEXHH@Z")(g_viewport, a, b);
+    } else if (verb == "points") {
+        char name[64] = {};
+        std::sscanf(rest.c_str(), "%63s %d %d", name, &a, &b);
+        WINDOWINFO info{};
+        info.cbSize = sizeof(info);
+        GetWindowInfo(GameWindow(), &info);
+        POINT viaClientToScreen{a, b};
+        ClientToScreen(GameWindow(), &viaClientToScreen);
+        POINT viaMap{a, b};
+        MapWindowPoints(GameWindow(), HWND_DESKTOP, &viaMap, 1);
+        POINT back = viaMap;
+        ScreenToClient(GameWindow(), &back);
+        POINT backViaMap = viaMap;
+        MapWindowPoints(HWND_DESKTOP, GameWindow(), &backViaMap, 1);
+        // Screen points are given relative to the real client area's origin.
+        std::fprintf(g_out, "%s: toScreen=%ld,%ld mapped=%ld,%ld back=%ld,%ld backMapped=%ld,%ld\n", name,
+                     viaClientToScreen.x - info.rcClient.left, viaClientToScreen.y - info.rcClient.top,
+                     viaMap.x - info.rcClient.left, viaMap.y - info.rcClient.top, back.x, back.y, backViaMap.x,
+                     backViaMap.y);
+        std::fflush(g_out);
     } else if (verb == "sizing") {
         char name[64] = {};
         int edge = 0;

@@ -242,6 +242,22 @@ TEST(DisplayRenderSize, AClickReachesTheEngineInRenderCoordinates)
     EXPECT_EQ(game.Get("bar", "click"), "-140,500");
 }
 
+TEST(DisplayRenderSize, TheWindowFunctionsMapPointsBothWays)
+{
+    Game game("Points", "[Display]\nMode=borderless\nAspectRatio=4:3\nRenderScale=50\n");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 0; frame; report a; points origin 0 0; points centre 360 270")) << game.Dump();
+    EXPECT_EQ(game.Get("a", "engineClient"), "720x540") << game.Dump();
+    // A 720 x 540 render image shown 1440 x 1080 between bars of 240 pixels.
+    EXPECT_EQ(game.Get("origin", "toScreen"), "240,0") << game.Dump();
+    EXPECT_EQ(game.Get("origin", "mapped"), "240,0");
+    EXPECT_EQ(game.Get("origin", "back"), "0,0");
+    EXPECT_EQ(game.Get("origin", "backMapped"), "0,0");
+    EXPECT_EQ(game.Get("centre", "toScreen"), "960,540");
+    EXPECT_EQ(game.Get("centre", "back"), "360,270");
+    EXPECT_EQ(game.Get("centre", "backMapped"), "360,270");
+}
+
 TEST(DisplayRenderSize, ScaledClicksAreScaled)
 {
     Game game("ClickScaled", "[Display]\nMode=borderless\nRenderScale=50\n");
@@ -274,6 +290,23 @@ TEST(DisplayRenderSize, RenderSizeFollowsAGrowingWindowAndTheBackBufferFollowsIt
     // The placement after the move or resize is saved.
     EXPECT_EQ(game.Setting("WindowWidth"), std::to_string(sw));
     EXPECT_EQ(game.Setting("WindowHeight"), std::to_string(sh));
+}
+
+TEST(DisplayRenderSize, TheEnginesOwnModeRequestsGetTheRenderSizeAndAreLoggedOnce)
+{
+    Game game("EngineSetRes", "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\n");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 0; frame; setres 640 480 1; report a; setres 640 480 1; setres 640 480 1; "
+                         "frame; updatesize 320 200; report b"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("a", "setRes"), "1280x720") << game.Dump();
+    EXPECT_EQ(game.Get("a", "setResFull"), "0");
+    EXPECT_EQ(game.Get("a", "viewport"), "1280x720");
+    EXPECT_EQ(game.Get("a", "deviceBackBuffer"), "1280x720");
+    EXPECT_EQ(game.Get("b", "update"), "1280x720");
+    // Asked again and again with the same size, it is logged once.
+    EXPECT_EQ(CountLines(game.log, "SetRes 640x480 fullscreen -> 1280x720"), 1) << game.Dump();
+    EXPECT_EQ(CountLines(game.log, "Render size 1280x720 (window client 1280x720)"), 1) << game.Dump();
 }
 
 TEST(DisplayModes, AltEnterSwitchesOncePerPressAndIsSaved)
