@@ -19,6 +19,8 @@
 //   setres W H FULLSCREEN      the engine sets its render device's mode itself (as at a device reset)
 //   updatesize W H             the engine updates its viewport's size and offset
 //   points NAME X Y            maps the engine's point (X, Y) to the screen and back with the window functions
+//   ini SECTION KEY VALUE      writes one key of the settings file
+//   reload                     the renderer's settings reload (VarnKelvane_ReloadSettings)
 //   blitflags N                sets the window viewport's field at 0x1A4
 //   sizing NAME EDGE L T R B   the user drags an edge (WMSZ_ value) to this outer rectangle; reports the result
 #include <windows.h>
@@ -307,6 +309,14 @@ void RunStep(const std::string& step)
                      viaMap.x - info.rcClient.left, viaMap.y - info.rcClient.top, back.x, back.y, backViaMap.x,
                      backViaMap.y);
         std::fflush(g_out);
+    } else if (verb == "ini") {
+        char section[64] = {}, key[64] = {}, value[128] = {};
+        std::sscanf(rest.c_str(), "%63s %63s %127s", section, key, value);
+        WritePrivateProfileStringA(section, key, value, ".\\Kelvane\\VarnKelvane.ini");
+    } else if (verb == "reload") {
+        if (auto reload = Export<void(__cdecl*)()>(g_core, "VarnKelvane_ReloadSettings"))
+            reload();
+        Pump();
     } else if (verb == "sizing") {
         char name[64] = {};
         int edge = 0;

@@ -172,7 +172,8 @@ TEST(DisplayWindow, FullscreenBehavesAsBorderless)
 
 TEST(DisplayWindow, WindowedTakesTheConfiguredClientSizeAndPosition)
 {
-    Game game("Windowed", "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\nWindowX=100\nWindowY=50\n");
+    Game game("Windowed",
+              "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\nWindowX=100\nWindowY=50\nMonitor=1\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; report a")) << game.Dump();
     EXPECT_EQ(game.Get("a", "client"), "1280x720") << game.Dump();
@@ -189,7 +190,8 @@ TEST(DisplayWindow, WindowedTakesTheConfiguredClientSizeAndPosition)
 
 TEST(DisplayWindow, WindowedWithoutSavedSizeIsCentredInTheWorkArea)
 {
-    Game game("WindowedDefault", "[Display]\nMode=windowed\n");
+    // A monitor number beyond the monitors there are means the window's own monitor.
+    Game game("WindowedDefault", "[Display]\nMode=windowed\nMonitor=3\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; report a")) << game.Dump();
     // Three quarters of the 1080-pixel work area high, 16:9 wide.
@@ -331,6 +333,20 @@ TEST(DisplayModes, AltEnterSwitchesOncePerPressAndIsSaved)
     // Leaving windowed mode saved the windowed placement.
     EXPECT_EQ(game.Setting("WindowWidth"), "1024");
     EXPECT_EQ(game.Setting("WindowX"), "40");
+}
+
+TEST(DisplayModes, ASettingsReloadReappliesTheMode)
+{
+    Game game("Reload", "[Display]\nMode=windowed\nWindowWidth=1024\nWindowHeight=576\n");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 0; frame; report windowed; ini Display Mode borderless; "
+                         "ini Display RenderScale 50; reload; report borderless"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("windowed", "client"), "1024x576") << game.Dump();
+    EXPECT_EQ(game.Get("borderless", "window"), "0,0,1920,1080") << game.Dump();
+    EXPECT_EQ(Style(game.Get("borderless", "style")), 0x92000000u);
+    EXPECT_EQ(game.Get("borderless", "engineClient"), "960x540");
+    EXPECT_NE(FindLine(game.log, "Settings reloaded"), -1);
 }
 
 TEST(DisplayModes, AltEnterFromFullscreenGoesWindowedAndIsSaved)
