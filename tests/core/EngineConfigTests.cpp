@@ -136,3 +136,11 @@ TEST(EngineConfig, ReloadSettingsExportLogsItsLine) {
     EXPECT_EQ(CountLines(log, "Settings reloaded"), 1);
     EXPECT_GE(FindLine(ReadJournal(game), "VarnKelvane_ReloadSettings called"), 0);
 }
+TEST(EngineConfig, ReloadSettingsTakesAChangedKey) {
+    StandInOptions options;
+    options.settingsIni = "[Display]\r\nWindowWidth=1000\r\n";
+    ProbeRun run = RunProbe("EngineConfig/ReloadValue", L"reload", options);
+    EXPECT_EQ(run.Value("WindowWidth before"), "=1000");
+    EXPECT_EQ(run.Value("WindowWidth after"), "=1234");
+    EXPECT_GE(FindLine(run.log, "Settings reloaded"), 0);
+}
