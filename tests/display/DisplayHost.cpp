@@ -21,6 +21,7 @@
 //   points NAME X Y            maps the engine's point (X, Y) to the screen and back with the window functions
 //   ini SECTION KEY VALUE      writes one key of the settings file
 //   reload                     the renderer's settings reload (VarnKelvane_ReloadSettings)
+//   style HEX                  the engine sets its window's style
 //   blitflags N                sets the window viewport's field at 0x1A4
 //   sizing NAME EDGE L T R B   the user drags an edge (WMSZ_ value) to this outer rectangle; reports the result
 #include <windows.h>
@@ -316,6 +317,10 @@ void RunStep(const std::string& step)
     } else if (verb == "reload") {
         if (auto reload = Export<void(__cdecl*)()>(g_core, "VarnKelvane_ReloadSettings"))
             reload();
+        Pump();
+    } else if (verb == "style") {
+        const unsigned long style = std::strtoul(rest.c_str(), nullptr, 16);
+        SetWindowLongA(GameWindow(), GWL_STYLE, static_cast<LONG>(style));
         Pump();
     } else if (verb == "sizing") {
         char name[64] = {};

@@ -139,6 +139,14 @@ TEST(DisplayWindow, BorderlessPlacementIsEnforcedAndWindowedMovesAreNot)
     EXPECT_EQ(windowed.Get("held", "window"), windowed.Get("placed", "window")) << windowed.Dump();
 }
 
+TEST(DisplayWindow, TheEngineCannotChangeTheModesStyle)
+{
+    Game game("Style", "[Display]\nMode=windowed\nWindowWidth=800\nWindowHeight=600\n");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 0; frame; style 90000000; report a")) << game.Dump();
+    EXPECT_EQ(Style(game.Get("a", "style")), 0x12CF0000u) << game.Dump();
+}
+
 TEST(DisplayWindow, DraggingAnEdgeKeepsTheConfiguredAspect)
 {
     Game game("Sizing", "[Display]\nMode=windowed\nAspectRatio=16:9\nWindowWidth=800\nWindowHeight=450\n");
