@@ -3,16 +3,12 @@
 
 namespace kelvane {
 
-void InstallWindowHooks() {}
-void InstallCanvasHooks() {}
-void InstallFOVHooks() {}
 void InstallMouseHooks() {}
 void InstallIntroSkipHooks() {}
 void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}
 void InstallFontTextureHooks() {}
 void InstallMovieHooks() {}
-void InstallSaveBackup() {}
 void InstallGamepadBindingHooks() {}
 
 }  // namespace kelvane
