@@ -3,15 +3,11 @@
 
 namespace kelvane {
 
-void InstallWindowHooks() {}
-void InstallCanvasHooks() {}
-void InstallFOVHooks() {}
 void InstallIntroSkipHooks() {}
 void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}
 void InstallFontTextureHooks() {}
 void InstallMovieHooks() {}
-void InstallSaveBackup() {}
 void InstallGamepadBindingHooks() {}
 
 }  // namespace kelvane
