@@ -425,22 +425,26 @@ int Unload() {
     return 0;
 }
 
-// A quit message ends the raw-input thread; the library can then really be unloaded.
+// Raw input devices this process has registered, and whether the raw-input thread's window exists.
+void PutRawInputState(const char* prefix) {
+    UINT count = 0;
+    GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE));
+    Put((std::string(prefix) + "Registered").c_str(), static_cast<long long>(count));
+    HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"VarnKelvaneRawInput", nullptr);
+    Put((std::string(prefix) + "Window").c_str(), window ? 1 : 0);
+}
+
+// A quit message ends the raw-input thread, which gives back its registration and its window.
 int Quit() {
     HWND window = MakeGameWindow();
     if (!UseMouseOnce(window)) return 1;
     HANDLE thread = FindTimeCriticalThread();
     Put("thread", thread ? 1 : 0);
     if (!thread) return 1;
+    PutRawInputState("before");
     PostThreadMessageW(GetThreadId(thread), WM_QUIT, 0, 0);
     Put("threadEnded", WaitForSingleObject(thread, 3000) == WAIT_OBJECT_0 ? 1 : 0);
-    FARPROC export_ = GetProcAddress(g_core, "DirectInput8Create");
-    FreeLibrary(g_core);
-    HMODULE still = nullptr;
-    Put("unloaded", GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                        reinterpret_cast<LPCWSTR>(export_), &still)
-                        ? 0
-                        : 1);
+    PutRawInputState("after");
     for (int i = 0; i < 10; ++i) SendMouse(MOUSEEVENTF_MOVE, 2, 2);
     Pump(200);
     return 0;

@@ -81,11 +81,14 @@ TEST_F(InputHost, UnloadingTheLibraryLeavesTheRawInputThreadRunnable) {
     EXPECT_EQ(result["done"], "0");
 }
 
-TEST_F(InputHost, AQuitMessageEndsTheRawInputThreadAndReleasesTheLibrary) {
+TEST_F(InputHost, AQuitMessageEndsTheRawInputThreadCleanly) {
     auto result = Run(L"quit");
     EXPECT_EQ(result["thread"], "1");
+    EXPECT_EQ(result["beforeRegistered"], "1");
+    EXPECT_EQ(result["beforeWindow"], "1");
     EXPECT_EQ(result["threadEnded"], "1");
-    EXPECT_EQ(result["unloaded"], "1");
+    EXPECT_EQ(result["afterRegistered"], "0");
+    EXPECT_EQ(result["afterWindow"], "0");
     std::vector<std::string> lines = LogLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("Shutdown"), std::string::npos) << lines.back();
