@@ -33,7 +33,7 @@ FILE* g_result = nullptr;
 HMODULE g_core = nullptr;
 HWND g_window = nullptr;
 // Set when another window took the foreground while the scenario ran (another program on the same desktop):
-// input sent meanwhile is rightly withheld from the game, so the run proves nothing.
+// input sent meanwhile is rightly withheld from the game, so the run proves nothing about it.
 std::atomic<bool> g_foregroundLost{false};
 
 template <typename Function>
@@ -91,9 +91,14 @@ HWND MakeGameWindow() {
     SetCursorPos(400, 300);
     Pump(100);
     g_window = window;
+    // This test owns the desktop; a window of another program that takes the foreground is answered by taking
+    // it back at once, and the run is marked so the test can repeat it.
     std::thread([window] {
         for (;;) {
-            if (GetForegroundWindow() != window) g_foregroundLost = true;
+            if (GetForegroundWindow() != window) {
+                g_foregroundLost = true;
+                SetForegroundWindow(window);
+            }
             Sleep(1);
         }
     }).detach();

@@ -45,7 +45,7 @@ protected:
     // desktop can take the foreground for a moment; such a run is repeated, a few times at most.
     std::map<std::string, std::string> RunInForeground(const std::wstring& arguments) {
         std::map<std::string, std::string> result;
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
             result = Run(arguments);
             if (result["foregroundLost"] == "0" && CountLog("focus=0") == 0) break;
         }
