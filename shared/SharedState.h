@@ -39,6 +39,6 @@ static_assert(offsetof(SharedState, menuHeartbeat) == 44);
 static_assert(offsetof(SharedState, movieTickStamp) == 48);
 
 // The initial values the core's block starts with.
-constexpr SharedState kInitialSharedState = {0, 1.0f, 0, 0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+inline const SharedState kInitialSharedState = {0, 1.0f, 0, 0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 }  // namespace kelvane
