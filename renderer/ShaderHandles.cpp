@@ -1,6 +1,7 @@
 #include "ShaderHandles.h"
 
 #include <cstring>
+#include <memory>
 
 #include "DeclarationConversion.h"
 #include "VertexShaderConversion.h"
@@ -35,7 +36,7 @@ HRESULT CopyTokensOut(const std::vector<uint32_t>& tokens, void* data, DWORD* si
 
 } // namespace
 
-HRESULT ShaderHandles::CreateVertexShader(IDirect3DDevice9* device, const DWORD* declaration, const DWORD* function,
+HRESULT ShaderHandles::CreateVertexShader(const DWORD* declaration, const DWORD* function,
                                           DWORD* handle, DWORD /*usage*/)
 {
     if (!declaration || !handle)
@@ -45,7 +46,7 @@ HRESULT ShaderHandles::CreateVertexShader(IDirect3DDevice9* device, const DWORD*
     if (!ConvertDeclaration(reinterpret_cast<const uint32_t*>(declaration), *record))
         return D3DERR_INVALIDCALL;
 
-    HRESULT last = device->CreateVertexDeclaration(record->elements.data(), record->declaration.GetAddressOf());
+    HRESULT last = device_->CreateVertexDeclaration(record->elements.data(), record->declaration.Put());
     if (FAILED(last)) {
         Log("CreateVertexDeclaration failed 0x%08lx (%lu elements)", static_cast<unsigned long>(last),
             static_cast<unsigned long>(record->elements.size() - 1));
@@ -65,8 +66,8 @@ HRESULT ShaderHandles::CreateVertexShader(IDirect3DDevice9* device, const DWORD*
             if (count == 0 || !ConvertVertexShader(record->functionTokens.data(), record->functionTokens.size(),
                                                    record->inputRegisterMask, widen, converted))
                 break;
-            last = device->CreateVertexShader(reinterpret_cast<const DWORD*>(converted.data()),
-                                              record->shader.ReleaseAndGetAddressOf());
+            last = device_->CreateVertexShader(reinterpret_cast<const DWORD*>(converted.data()),
+                                              record->shader.Put());
             if (SUCCEEDED(last))
                 break;
             lastShaderFailure = last;
@@ -80,25 +81,25 @@ HRESULT ShaderHandles::CreateVertexShader(IDirect3DDevice9* device, const DWORD*
     }
 
     const DWORD newHandle = HandleOf(record.get());
-    vertexShaders_[newHandle] = std::move(record);
+    vertexShaders_[newHandle] = record.release();
     *handle = newHandle;
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::SetVertexShader(IDirect3DDevice9* device, DWORD handleOrFvf)
+HRESULT ShaderHandles::SetVertexShader(DWORD handleOrFvf)
 {
     currentVertexShader_ = handleOrFvf;
     if (const VertexShaderRecord* record = FindVertexShader(handleOrFvf)) {
-        device->SetVertexDeclaration(record->declaration.Get());
-        const HRESULT result = device->SetVertexShader(record->shader.Get());
+        device_->SetVertexDeclaration(record->declaration.Get());
+        const HRESULT result = device_->SetVertexShader(record->shader.Get());
         for (const VertexShaderConstant& constant : record->constants)
-            device->SetVertexShaderConstantF(constant.firstRegister,
+            device_->SetVertexShaderConstantF(constant.firstRegister,
                                              reinterpret_cast<const float*>(constant.values.data()),
                                              static_cast<UINT>(constant.values.size() / 4));
         return result;
     }
-    device->SetVertexShader(nullptr);
-    return device->SetFVF(handleOrFvf);
+    device_->SetVertexShader(nullptr);
+    return device_->SetFVF(handleOrFvf);
 }
 
 HRESULT ShaderHandles::GetVertexShader(DWORD* handleOrFvf) const
@@ -109,29 +110,30 @@ HRESULT ShaderHandles::GetVertexShader(DWORD* handleOrFvf) const
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::DeleteVertexShader(IDirect3DDevice9* device, DWORD handle)
+HRESULT ShaderHandles::DeleteVertexShader(DWORD handle)
 {
     const auto found = vertexShaders_.find(handle);
     if (found == vertexShaders_.end())
         return D3DERR_INVALIDCALL;
     if (currentVertexShader_ == handle) {
-        device->SetVertexShader(nullptr);
-        device->SetVertexDeclaration(nullptr);
+        device_->SetVertexShader(nullptr);
+        device_->SetVertexDeclaration(nullptr);
         currentVertexShader_ = 0;
     }
+    delete found->second;
     vertexShaders_.erase(found);
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::SetVertexShaderConstant(IDirect3DDevice9* device, DWORD firstRegister, const void* data,
+HRESULT ShaderHandles::SetVertexShaderConstant(DWORD firstRegister, const void* data,
                                                DWORD count)
 {
-    return device->SetVertexShaderConstantF(firstRegister, static_cast<const float*>(data), count);
+    return device_->SetVertexShaderConstantF(firstRegister, static_cast<const float*>(data), count);
 }
 
-HRESULT ShaderHandles::GetVertexShaderConstant(IDirect3DDevice9* device, DWORD firstRegister, void* data, DWORD count)
+HRESULT ShaderHandles::GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count)
 {
-    return device->GetVertexShaderConstantF(firstRegister, static_cast<float*>(data), count);
+    return device_->GetVertexShaderConstantF(firstRegister, static_cast<float*>(data), count);
 }
 
 HRESULT ShaderHandles::GetVertexShaderDeclaration(DWORD handle, void* data, DWORD* size) const
@@ -150,7 +152,7 @@ HRESULT ShaderHandles::GetVertexShaderFunction(DWORD handle, void* data, DWORD* 
     return CopyTokensOut(record->functionTokens, data, size);
 }
 
-HRESULT ShaderHandles::CreatePixelShader(IDirect3DDevice9* device, const DWORD* function, DWORD* handle)
+HRESULT ShaderHandles::CreatePixelShader(const DWORD* function, DWORD* handle)
 {
     if (!function || !handle)
         return D3DERR_INVALIDCALL;
@@ -167,8 +169,8 @@ HRESULT ShaderHandles::CreatePixelShader(IDirect3DDevice9* device, const DWORD* 
     record->functionTokens.assign(tokens, tokens + count);
 
     // Pixel shaders 1.x mean the same to Direct3D 9: passed on unchanged, from our measured copy.
-    const HRESULT result = device->CreatePixelShader(reinterpret_cast<const DWORD*>(record->functionTokens.data()),
-                                                     record->shader.GetAddressOf());
+    const HRESULT result = device_->CreatePixelShader(reinterpret_cast<const DWORD*>(record->functionTokens.data()),
+                                                     record->shader.Put());
     if (FAILED(result)) {
         Log("CreatePixelShader failed 0x%08lx (version 0x%08lx, %lu tokens)", static_cast<unsigned long>(result),
             static_cast<unsigned long>(tokens[0]), static_cast<unsigned long>(count));
@@ -176,16 +178,16 @@ HRESULT ShaderHandles::CreatePixelShader(IDirect3DDevice9* device, const DWORD* 
     }
 
     const DWORD newHandle = HandleOf(record.get());
-    pixelShaders_[newHandle] = std::move(record);
+    pixelShaders_[newHandle] = record.release();
     *handle = newHandle;
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::SetPixelShader(IDirect3DDevice9* device, DWORD handle)
+HRESULT ShaderHandles::SetPixelShader(DWORD handle)
 {
     currentPixelShader_ = handle;
     const auto found = pixelShaders_.find(handle);
-    return device->SetPixelShader(found != pixelShaders_.end() ? found->second->shader.Get() : nullptr);
+    return device_->SetPixelShader(found != pixelShaders_.end() ? found->second->shader.Get() : nullptr);
 }
 
 HRESULT ShaderHandles::GetPixelShader(DWORD* handle) const
@@ -196,28 +198,29 @@ HRESULT ShaderHandles::GetPixelShader(DWORD* handle) const
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::DeletePixelShader(IDirect3DDevice9* device, DWORD handle)
+HRESULT ShaderHandles::DeletePixelShader(DWORD handle)
 {
     const auto found = pixelShaders_.find(handle);
     if (found == pixelShaders_.end())
         return D3DERR_INVALIDCALL;
     if (currentPixelShader_ == handle) {
-        device->SetPixelShader(nullptr);
+        device_->SetPixelShader(nullptr);
         currentPixelShader_ = 0;
     }
+    delete found->second;
     pixelShaders_.erase(found);
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::SetPixelShaderConstant(IDirect3DDevice9* device, DWORD firstRegister, const void* data,
+HRESULT ShaderHandles::SetPixelShaderConstant(DWORD firstRegister, const void* data,
                                               DWORD count)
 {
-    return device->SetPixelShaderConstantF(firstRegister, static_cast<const float*>(data), count);
+    return device_->SetPixelShaderConstantF(firstRegister, static_cast<const float*>(data), count);
 }
 
-HRESULT ShaderHandles::GetPixelShaderConstant(IDirect3DDevice9* device, DWORD firstRegister, void* data, DWORD count)
+HRESULT ShaderHandles::GetPixelShaderConstant(DWORD firstRegister, void* data, DWORD count)
 {
-    return device->GetPixelShaderConstantF(firstRegister, static_cast<float*>(data), count);
+    return device_->GetPixelShaderConstantF(firstRegister, static_cast<float*>(data), count);
 }
 
 HRESULT ShaderHandles::GetPixelShaderFunction(DWORD handle, void* data, DWORD* size) const
@@ -231,11 +234,15 @@ HRESULT ShaderHandles::GetPixelShaderFunction(DWORD handle, void* data, DWORD* s
 const VertexShaderRecord* ShaderHandles::FindVertexShader(DWORD handle) const
 {
     const auto found = vertexShaders_.find(handle);
-    return found != vertexShaders_.end() ? found->second.get() : nullptr;
+    return found != vertexShaders_.end() ? found->second : nullptr;
 }
 
-void ShaderHandles::Clear()
+void ShaderHandles::ReleaseAll()
 {
+    for (const auto& entry : vertexShaders_)
+        delete entry.second;
+    for (const auto& entry : pixelShaders_)
+        delete entry.second;
     vertexShaders_.clear();
     pixelShaders_.clear();
     currentVertexShader_ = 0;

@@ -10,10 +10,9 @@
 
 #include <windows.h>
 #include <d3d9.h>
-#include <wrl/client.h>
+#include "ComPtr.h"
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -26,8 +25,8 @@ struct VertexShaderConstant {
 };
 
 struct VertexShaderRecord {
-    Microsoft::WRL::ComPtr<IDirect3DVertexDeclaration9> declaration;
-    Microsoft::WRL::ComPtr<IDirect3DVertexShader9> shader; // null for a declaration-only handle
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    ComPtr<IDirect3DVertexShader9> shader; // null for a declaration-only handle
     std::vector<D3DVERTEXELEMENT9> elements;               // ends with the end element
     uint32_t inputRegisterMask = 0;                        // bit r: the declaration feeds input register r
     std::vector<VertexShaderConstant> constants;           // in declaration order
@@ -36,45 +35,54 @@ struct VertexShaderRecord {
 };
 
 struct PixelShaderRecord {
-    Microsoft::WRL::ComPtr<IDirect3DPixelShader9> shader;
+    ComPtr<IDirect3DPixelShader9> shader;
     std::vector<uint32_t> functionTokens; // version to end token
 };
 
+using VertexShaderMap = std::unordered_map<DWORD, VertexShaderRecord*>; // owns its records
+using PixelShaderMap = std::unordered_map<DWORD, PixelShaderRecord*>;   // owns its records
+
+// The shader operations of the device, acting on the device's handle maps and current values (which it
+// keeps as its own fields) and on its Direct3D 9 device. Cheap to make for each call.
 class ShaderHandles {
 public:
-    // Direct3D 8 shader operations, with the Direct3D 8 arguments after the device they act on.
-    HRESULT CreateVertexShader(IDirect3DDevice9* device, const DWORD* declaration, const DWORD* function,
-                               DWORD* handle, DWORD usage);
-    HRESULT SetVertexShader(IDirect3DDevice9* device, DWORD handleOrFvf);
+    ShaderHandles(IDirect3DDevice9* device, VertexShaderMap& vertexShaders, PixelShaderMap& pixelShaders,
+                  DWORD& currentVertexShader, DWORD& currentPixelShader)
+        : device_(device), vertexShaders_(vertexShaders), pixelShaders_(pixelShaders),
+          currentVertexShader_(currentVertexShader), currentPixelShader_(currentPixelShader)
+    {
+    }
+
+    // The Direct3D 8 operations, with their Direct3D 8 arguments.
+    HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage);
+    HRESULT SetVertexShader(DWORD handleOrFvf);
     HRESULT GetVertexShader(DWORD* handleOrFvf) const;
-    HRESULT DeleteVertexShader(IDirect3DDevice9* device, DWORD handle);
-    HRESULT SetVertexShaderConstant(IDirect3DDevice9* device, DWORD firstRegister, const void* data, DWORD count);
-    HRESULT GetVertexShaderConstant(IDirect3DDevice9* device, DWORD firstRegister, void* data, DWORD count);
+    HRESULT DeleteVertexShader(DWORD handle);
+    HRESULT SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count);
+    HRESULT GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count);
     HRESULT GetVertexShaderDeclaration(DWORD handle, void* data, DWORD* size) const;
     HRESULT GetVertexShaderFunction(DWORD handle, void* data, DWORD* size) const;
 
-    HRESULT CreatePixelShader(IDirect3DDevice9* device, const DWORD* function, DWORD* handle);
-    HRESULT SetPixelShader(IDirect3DDevice9* device, DWORD handle);
+    HRESULT CreatePixelShader(const DWORD* function, DWORD* handle);
+    HRESULT SetPixelShader(DWORD handle);
     HRESULT GetPixelShader(DWORD* handle) const;
-    HRESULT DeletePixelShader(IDirect3DDevice9* device, DWORD handle);
-    HRESULT SetPixelShaderConstant(IDirect3DDevice9* device, DWORD firstRegister, const void* data, DWORD count);
-    HRESULT GetPixelShaderConstant(IDirect3DDevice9* device, DWORD firstRegister, void* data, DWORD count);
+    HRESULT DeletePixelShader(DWORD handle);
+    HRESULT SetPixelShaderConstant(DWORD firstRegister, const void* data, DWORD count);
+    HRESULT GetPixelShaderConstant(DWORD firstRegister, void* data, DWORD count);
     HRESULT GetPixelShaderFunction(DWORD handle, void* data, DWORD* size) const;
 
     // The record behind a vertex shader handle, or null (an FVF code, a deleted handle).
     const VertexShaderRecord* FindVertexShader(DWORD handle) const;
-    // The last value given to SetVertexShader (0 once that shader is deleted).
-    DWORD CurrentVertexShader() const { return currentVertexShader_; }
-    DWORD CurrentPixelShader() const { return currentPixelShader_; }
 
-    // Releases every record's Direct3D 9 objects and forgets every handle (the device is going away).
-    void Clear();
+    // Frees every record and its Direct3D 9 objects and forgets every handle (the device is going away).
+    void ReleaseAll();
 
 private:
-    std::unordered_map<DWORD, std::unique_ptr<VertexShaderRecord>> vertexShaders_;
-    std::unordered_map<DWORD, std::unique_ptr<PixelShaderRecord>> pixelShaders_;
-    DWORD currentVertexShader_ = 0;
-    DWORD currentPixelShader_ = 0;
+    IDirect3DDevice9* device_;
+    VertexShaderMap& vertexShaders_;
+    PixelShaderMap& pixelShaders_;
+    DWORD& currentVertexShader_;
+    DWORD& currentPixelShader_;
 };
 
 } // namespace kelvane::d3d8

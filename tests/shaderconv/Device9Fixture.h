@@ -6,13 +6,13 @@
 
 #include <windows.h>
 #include <d3d9.h>
-#include <wrl/client.h>
+#include "renderer/ComPtr.h"
 
 #include <cstdint>
 
 namespace shaderconv {
 
-using Microsoft::WRL::ComPtr;
+using kelvane::d3d8::ComPtr;
 
 class Device9Fixture : public testing::Test {
 protected:
@@ -20,7 +20,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_HRESULT_SUCCEEDED(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.GetAddressOf()));
+        ASSERT_HRESULT_SUCCEEDED(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.Put()));
         window_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window_, nullptr);
         D3DPRESENT_PARAMETERS parameters{};
@@ -33,9 +33,9 @@ protected:
         parameters.Windowed = TRUE;
         ASSERT_HRESULT_SUCCEEDED(d3d_->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
                                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, nullptr,
-                                                      device_.GetAddressOf()));
+                                                      device_.Put()));
         ASSERT_HRESULT_SUCCEEDED(device_->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0,
-                                                             FALSE, target_.GetAddressOf(), nullptr));
+                                                             FALSE, target_.Put(), nullptr));
         ASSERT_HRESULT_SUCCEEDED(device_->SetRenderTarget(0, target_.Get()));
         device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -58,7 +58,7 @@ protected:
     {
         ComPtr<IDirect3DSurface9> copy;
         if (FAILED(device_->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                                        copy.GetAddressOf(), nullptr)) ||
+                                                        copy.Put(), nullptr)) ||
             FAILED(device_->GetRenderTargetData(target_.Get(), copy.Get())))
             return 0xDEADBEEF;
         D3DLOCKED_RECT locked;

@@ -17,15 +17,21 @@ class ShaderHandlesTest : public Device9Fixture {
 protected:
     void TearDown() override
     {
-        handles_.Clear();
+        Handles().ReleaseAll();
         Device9Fixture::TearDown();
+    }
+
+    // A view on this test's handle tables, as the device makes one for each call.
+    ShaderHandles Handles()
+    {
+        return ShaderHandles(device_.Get(), vertexShaders_, pixelShaders_, currentVertexShader_, currentPixelShader_);
     }
 
     ComPtr<IDirect3DTexture9> MakeTexture()
     {
         ComPtr<IDirect3DTexture9> texture;
         EXPECT_HRESULT_SUCCEEDED(device_->CreateTexture(2, 2, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                                        texture.GetAddressOf(), nullptr));
+                                                        texture.Put(), nullptr));
         D3DLOCKED_RECT locked;
         EXPECT_HRESULT_SUCCEEDED(texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD));
         for (int row = 0; row < 2; ++row)
@@ -50,13 +56,16 @@ protected:
     DWORD MakeVertexShader(const Tokens& declaration, const Tokens* function)
     {
         DWORD handle = 0;
-        EXPECT_EQ(handles_.CreateVertexShader(device_.Get(), Dwords(declaration), function ? Dwords(*function) : nullptr,
+        EXPECT_EQ(Handles().CreateVertexShader(Dwords(declaration), function ? Dwords(*function) : nullptr,
                                               &handle, 0),
                   D3D_OK);
         return handle;
     }
 
-    ShaderHandles handles_;
+    VertexShaderMap vertexShaders_;
+    PixelShaderMap pixelShaders_;
+    DWORD currentVertexShader_ = 0;
+    DWORD currentPixelShader_ = 0;
 };
 
 TEST_F(ShaderHandlesTest, VertexAndPixelShaderDrawTheExpectedPixels)
@@ -66,14 +75,14 @@ TEST_F(ShaderHandlesTest, VertexAndPixelShaderDrawTheExpectedPixels)
     const Tokens pixelShader = ModulatePixelShader();
     const DWORD vertex = MakeVertexShader(declaration, &vertexShader);
     DWORD pixel = 0;
-    ASSERT_EQ(handles_.CreatePixelShader(device_.Get(), Dwords(pixelShader), &pixel), D3D_OK);
+    ASSERT_EQ(Handles().CreatePixelShader(Dwords(pixelShader), &pixel), D3D_OK);
     EXPECT_EQ(vertex & 1, 1u);
     EXPECT_EQ(pixel & 1, 1u);
     const ComPtr<IDirect3DTexture9> texture = MakeTexture();
 
     Clear(0xFF000000);
-    ASSERT_EQ(handles_.SetVertexShader(device_.Get(), vertex), D3D_OK);
-    ASSERT_EQ(handles_.SetPixelShader(device_.Get(), pixel), D3D_OK);
+    ASSERT_EQ(Handles().SetVertexShader(vertex), D3D_OK);
+    ASSERT_EQ(Handles().SetPixelShader(pixel), D3D_OK);
     device_->SetTexture(0, texture.Get());
     const auto quad = ModelQuad();
     ASSERT_HRESULT_SUCCEEDED(device_->BeginScene());
@@ -83,17 +92,17 @@ TEST_F(ShaderHandlesTest, VertexAndPixelShaderDrawTheExpectedPixels)
 
     // The stored function is the game's own, version 1.0 as it was written.
     DWORD size = 0;
-    ASSERT_EQ(handles_.GetVertexShaderFunction(vertex, nullptr, &size), D3D_OK);
+    ASSERT_EQ(Handles().GetVertexShaderFunction(vertex, nullptr, &size), D3D_OK);
     Tokens stored(size / 4);
-    ASSERT_EQ(handles_.GetVertexShaderFunction(vertex, stored.data(), &size), D3D_OK);
+    ASSERT_EQ(Handles().GetVertexShaderFunction(vertex, stored.data(), &size), D3D_OK);
     EXPECT_EQ(stored, vertexShader);
-    ASSERT_EQ(handles_.GetPixelShaderFunction(pixel, nullptr, &size), D3D_OK);
+    ASSERT_EQ(Handles().GetPixelShaderFunction(pixel, nullptr, &size), D3D_OK);
     EXPECT_EQ(size, pixelShader.size() * 4);
 
     // What Direct3D 9 was given: version 1.1 with the inputs declared.
     ComPtr<IDirect3DVertexShader9> bound;
-    ASSERT_HRESULT_SUCCEEDED(device_->GetVertexShader(bound.GetAddressOf()));
-    ASSERT_NE(bound, nullptr);
+    ASSERT_HRESULT_SUCCEEDED(device_->GetVertexShader(bound.Put()));
+    ASSERT_NE(bound.Get(), nullptr);
     UINT bytes = 0;
     bound->GetFunction(nullptr, &bytes);
     Tokens converted(bytes / 4);
@@ -116,16 +125,16 @@ TEST_F(ShaderHandlesTest, FixedFunctionFormatThroughSetVertexShader)
     // A shader handle bound before must not linger.
     const Tokens declaration = TexturedDeclaration();
     const Tokens vertexShader = TransformVertexShader();
-    ASSERT_EQ(handles_.SetVertexShader(device_.Get(), MakeVertexShader(declaration, &vertexShader)), D3D_OK);
+    ASSERT_EQ(Handles().SetVertexShader(MakeVertexShader(declaration, &vertexShader)), D3D_OK);
 
-    ASSERT_EQ(handles_.SetVertexShader(device_.Get(), fvf), D3D_OK);
-    ASSERT_EQ(handles_.SetPixelShader(device_.Get(), 0), D3D_OK);
+    ASSERT_EQ(Handles().SetVertexShader(fvf), D3D_OK);
+    ASSERT_EQ(Handles().SetPixelShader(0), D3D_OK);
     DWORD current = 0;
-    ASSERT_EQ(handles_.GetVertexShader(&current), D3D_OK);
+    ASSERT_EQ(Handles().GetVertexShader(&current), D3D_OK);
     EXPECT_EQ(current, fvf);
     ComPtr<IDirect3DVertexShader9> bound;
-    device_->GetVertexShader(bound.GetAddressOf());
-    EXPECT_EQ(bound, nullptr);
+    device_->GetVertexShader(bound.Put());
+    EXPECT_EQ(bound.Get(), nullptr);
     DWORD boundFvf = 0;
     device_->GetFVF(&boundFvf);
     EXPECT_EQ(boundFvf, fvf);
@@ -154,16 +163,16 @@ TEST_F(ShaderHandlesTest, DeclarationOnlyHandleDrawsWithFixedFunction)
     const DWORD handle = MakeVertexShader(declaration, nullptr);
     ASSERT_NE(handle, 0u);
     DWORD size = 123;
-    ASSERT_EQ(handles_.GetVertexShaderFunction(handle, nullptr, &size), D3D_OK);
+    ASSERT_EQ(Handles().GetVertexShaderFunction(handle, nullptr, &size), D3D_OK);
     EXPECT_EQ(size, 0u);
 
-    ASSERT_EQ(handles_.SetVertexShader(device_.Get(), handle), D3D_OK);
+    ASSERT_EQ(Handles().SetVertexShader(handle), D3D_OK);
     ComPtr<IDirect3DVertexShader9> bound;
-    device_->GetVertexShader(bound.GetAddressOf());
-    EXPECT_EQ(bound, nullptr);
+    device_->GetVertexShader(bound.Put());
+    EXPECT_EQ(bound.Get(), nullptr);
     ComPtr<IDirect3DVertexDeclaration9> boundDeclaration;
-    device_->GetVertexDeclaration(boundDeclaration.GetAddressOf());
-    EXPECT_EQ(boundDeclaration.Get(), handles_.FindVertexShader(handle)->declaration.Get());
+    device_->GetVertexDeclaration(boundDeclaration.Put());
+    EXPECT_EQ(boundDeclaration.Get(), Handles().FindVertexShader(handle)->declaration.Get());
 
     device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -187,14 +196,14 @@ TEST_F(ShaderHandlesTest, DeclarationConstantsAreLoadedAgainOnEverySet)
     float values[12];
     for (int round = 0; round < 2; ++round) {
         const float other[12] = {};
-        ASSERT_EQ(handles_.SetVertexShaderConstant(device_.Get(), 10, other, 3), D3D_OK);
-        ASSERT_EQ(handles_.SetVertexShader(device_.Get(), handle), D3D_OK);
-        ASSERT_EQ(handles_.GetVertexShaderConstant(device_.Get(), 10, values, 3), D3D_OK);
+        ASSERT_EQ(Handles().SetVertexShaderConstant(10, other, 3), D3D_OK);
+        ASSERT_EQ(Handles().SetVertexShader(handle), D3D_OK);
+        ASSERT_EQ(Handles().GetVertexShaderConstant(10, values, 3), D3D_OK);
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(values[i], static_cast<float>(i + 1)) << "round " << round << " value " << i;
     }
     float next[4];
-    handles_.GetVertexShaderConstant(device_.Get(), 13, next, 1);
+    Handles().GetVertexShaderConstant(13, next, 1);
     EXPECT_NE(next[0], 13.0f) << "only the block's three registers are loaded";
 }
 
@@ -205,24 +214,24 @@ TEST_F(ShaderHandlesTest, CopyOutRule)
     const DWORD bytes = static_cast<DWORD>(declaration.size() * 4);
 
     DWORD size = 0;
-    EXPECT_EQ(handles_.GetVertexShaderDeclaration(handle, nullptr, &size), D3D_OK);
+    EXPECT_EQ(Handles().GetVertexShaderDeclaration(handle, nullptr, &size), D3D_OK);
     EXPECT_EQ(size, bytes);
 
     Tokens copy(declaration.size() + 2, 0xABABABAB);
     size = bytes - 4;
-    EXPECT_EQ(handles_.GetVertexShaderDeclaration(handle, copy.data(), &size), D3DERR_MOREDATA);
+    EXPECT_EQ(Handles().GetVertexShaderDeclaration(handle, copy.data(), &size), D3DERR_MOREDATA);
     EXPECT_EQ(size, bytes - 4);
     EXPECT_EQ(copy[0], 0xABABABABu);
 
     size = bytes + 8;
-    EXPECT_EQ(handles_.GetVertexShaderDeclaration(handle, copy.data(), &size), D3D_OK);
+    EXPECT_EQ(Handles().GetVertexShaderDeclaration(handle, copy.data(), &size), D3D_OK);
     EXPECT_EQ(size, bytes);
     EXPECT_EQ(Tokens(copy.begin(), copy.begin() + declaration.size()), declaration);
     EXPECT_EQ(copy[declaration.size()], 0xABABABABu);
 
-    EXPECT_EQ(handles_.GetVertexShaderDeclaration(handle, copy.data(), nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.GetVertexShaderDeclaration(handle + 2, nullptr, &size), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.GetPixelShaderFunction(handle, nullptr, &size), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().GetVertexShaderDeclaration(handle, copy.data(), nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().GetVertexShaderDeclaration(handle + 2, nullptr, &size), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().GetPixelShaderFunction(handle, nullptr, &size), D3DERR_INVALIDCALL);
 }
 
 TEST_F(ShaderHandlesTest, HandlesAreRefusedAfterDelete)
@@ -230,38 +239,38 @@ TEST_F(ShaderHandlesTest, HandlesAreRefusedAfterDelete)
     const Tokens declaration = TexturedDeclaration();
     const Tokens function = TransformVertexShader();
     const DWORD handle = MakeVertexShader(declaration, &function);
-    ASSERT_EQ(handles_.SetVertexShader(device_.Get(), handle), D3D_OK);
+    ASSERT_EQ(Handles().SetVertexShader(handle), D3D_OK);
 
-    ASSERT_EQ(handles_.DeleteVertexShader(device_.Get(), handle), D3D_OK);
+    ASSERT_EQ(Handles().DeleteVertexShader(handle), D3D_OK);
     DWORD current = 1;
-    handles_.GetVertexShader(&current);
+    Handles().GetVertexShader(&current);
     EXPECT_EQ(current, 0u);
     ComPtr<IDirect3DVertexShader9> bound;
-    device_->GetVertexShader(bound.GetAddressOf());
-    EXPECT_EQ(bound, nullptr);
+    device_->GetVertexShader(bound.Put());
+    EXPECT_EQ(bound.Get(), nullptr);
     ComPtr<IDirect3DVertexDeclaration9> boundDeclaration;
-    device_->GetVertexDeclaration(boundDeclaration.GetAddressOf());
-    EXPECT_EQ(boundDeclaration, nullptr);
+    device_->GetVertexDeclaration(boundDeclaration.Put());
+    EXPECT_EQ(boundDeclaration.Get(), nullptr);
 
     DWORD size = 0;
-    EXPECT_EQ(handles_.DeleteVertexShader(device_.Get(), handle), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.GetVertexShaderDeclaration(handle, nullptr, &size), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.GetVertexShaderFunction(handle, nullptr, &size), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.FindVertexShader(handle), nullptr);
+    EXPECT_EQ(Handles().DeleteVertexShader(handle), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().GetVertexShaderDeclaration(handle, nullptr, &size), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().GetVertexShaderFunction(handle, nullptr, &size), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().FindVertexShader(handle), nullptr);
 
     // Pixel shaders likewise; deleting the bound one unbinds it.
     const Tokens pixelShader = ModulatePixelShader();
     DWORD pixel = 0;
-    ASSERT_EQ(handles_.CreatePixelShader(device_.Get(), Dwords(pixelShader), &pixel), D3D_OK);
-    ASSERT_EQ(handles_.SetPixelShader(device_.Get(), pixel), D3D_OK);
-    ASSERT_EQ(handles_.DeletePixelShader(device_.Get(), pixel), D3D_OK);
-    handles_.GetPixelShader(&current);
+    ASSERT_EQ(Handles().CreatePixelShader(Dwords(pixelShader), &pixel), D3D_OK);
+    ASSERT_EQ(Handles().SetPixelShader(pixel), D3D_OK);
+    ASSERT_EQ(Handles().DeletePixelShader(pixel), D3D_OK);
+    Handles().GetPixelShader(&current);
     EXPECT_EQ(current, 0u);
     ComPtr<IDirect3DPixelShader9> boundPixel;
-    device_->GetPixelShader(boundPixel.GetAddressOf());
-    EXPECT_EQ(boundPixel, nullptr);
-    EXPECT_EQ(handles_.DeletePixelShader(device_.Get(), pixel), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.GetPixelShaderFunction(pixel, nullptr, &size), D3DERR_INVALIDCALL);
+    device_->GetPixelShader(boundPixel.Put());
+    EXPECT_EQ(boundPixel.Get(), nullptr);
+    EXPECT_EQ(Handles().DeletePixelShader(pixel), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().GetPixelShaderFunction(pixel, nullptr, &size), D3DERR_INVALIDCALL);
 }
 
 TEST_F(ShaderHandlesTest, RefusedPartialFogMaskIsCreatedWithTheFullMask)
@@ -283,7 +292,7 @@ TEST_F(ShaderHandlesTest, RefusedPartialFogMaskIsCreatedWithTheFullMask)
         EXPECT_EQ(first[i], second[i]) << "token " << i;
     // The stored function stays the game's.
     DWORD size = 0;
-    handles_.GetVertexShaderFunction(handle, nullptr, &size);
+    Handles().GetVertexShaderFunction(handle, nullptr, &size);
     EXPECT_EQ(size, function.size() * 4);
 }
 
@@ -293,7 +302,7 @@ TEST_F(ShaderHandlesTest, ShaderRefusedTwiceLeavesNoHandle)
     const Tokens function = FogVertexShader();
     VertexShaderCreationSpy spy(device_.Get(), 2);
     DWORD handle = 0x1234;
-    EXPECT_EQ(handles_.CreateVertexShader(device_.Get(), Dwords(declaration), Dwords(function), &handle, 0),
+    EXPECT_EQ(Handles().CreateVertexShader(Dwords(declaration), Dwords(function), &handle, 0),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(handle, 0x1234u);
     EXPECT_EQ(spy.Calls().size(), 2u);
@@ -312,7 +321,7 @@ TEST_P(RefusedVertexShader, GivesInvalidCallAndNoHandle)
     const RefusedCreation& c = GetParam();
     VertexShaderCreationSpy spy(device_.Get(), 0);
     DWORD handle = 0x1234;
-    EXPECT_EQ(handles_.CreateVertexShader(device_.Get(), Dwords(c.declaration),
+    EXPECT_EQ(Handles().CreateVertexShader(Dwords(c.declaration),
                                           c.function.empty() ? nullptr : Dwords(c.function), &handle, 0),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(handle, 0x1234u);
@@ -338,12 +347,12 @@ TEST_F(ShaderHandlesTest, NullArgumentsAreRefused)
     const Tokens declaration = TexturedDeclaration();
     const Tokens pixelShader = ModulatePixelShader();
     DWORD handle = 0;
-    EXPECT_EQ(handles_.CreateVertexShader(device_.Get(), nullptr, nullptr, &handle, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.CreateVertexShader(device_.Get(), Dwords(declaration), nullptr, nullptr, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.CreatePixelShader(device_.Get(), nullptr, &handle), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.CreatePixelShader(device_.Get(), Dwords(pixelShader), nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.GetVertexShader(nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(handles_.GetPixelShader(nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().CreateVertexShader(nullptr, nullptr, &handle, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().CreateVertexShader(Dwords(declaration), nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().CreatePixelShader(nullptr, &handle), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().CreatePixelShader(Dwords(pixelShader), nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().GetVertexShader(nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().GetPixelShader(nullptr), D3DERR_INVALIDCALL);
 }
 
 TEST_F(ShaderHandlesTest, MalformedPixelShaderIsRefused)
@@ -352,7 +361,7 @@ TEST_F(ShaderHandlesTest, MalformedPixelShaderIsRefused)
     Tokens padded = {PsVersion(1, 1), Def, Dst(Const, 0), End, Comment(7), 0, 0};
     padded.resize(80000, Nop);
     DWORD handle = 0x1234;
-    EXPECT_EQ(handles_.CreatePixelShader(device_.Get(), Dwords(padded), &handle), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().CreatePixelShader(Dwords(padded), &handle), D3DERR_INVALIDCALL);
     EXPECT_EQ(handle, 0x1234u);
 }
 
