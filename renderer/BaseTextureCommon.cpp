@@ -38,6 +38,13 @@ void BaseTextureCommon::MarkDirty() {
     if (void* wrapper = ReadWrapperTag(texture_)) TagWrapper(replacement_, wrapper);
 }
 
+void BaseTextureCommon::MarkWritten(HRESULT unlockResult) {
+    if (FAILED(unlockResult)) {
+        Log("Unlock of a managed texture level failed 0x%08lx", static_cast<unsigned long>(unlockResult));
+    }
+    MarkDirty();
+}
+
 void BaseTextureCommon::Upload() {
     Device8* device = LiveDevice();
     if (!device) return;

@@ -22,6 +22,9 @@ public:
 
     // The game wrote into the shadow; also the moment a pending replacement image is taken.
     void MarkDirty();
+    // The game unlocked a level of the shadow: marked dirty whatever the unlock answered (the writes are in
+    // the shadow), and a failed unlock is logged.
+    void MarkWritten(HRESULT unlockResult);
 
     IDirect3DBaseTexture9* Texture9() const { return texture_; }
     IDirect3DBaseTexture9* Shadow() const { return shadow_; }

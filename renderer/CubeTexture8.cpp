@@ -81,7 +81,7 @@ HRESULT CubeTexture8::UnlockRect(d8::D3DCUBEMAP_FACES FaceType, UINT Level) {
     const auto face9 = static_cast<D3DCUBEMAP_FACES>(FaceType);
     if (!TypedShadow()) return Typed()->UnlockRect(face9, Level);
     const HRESULT result = TypedShadow()->UnlockRect(face9, Level);
-    MarkDirty();
+    MarkWritten(result);
     return result;
 }
 

@@ -115,7 +115,7 @@ HRESULT Surface8::UnlockRect() {
     if (shadow) {
         const HRESULT result = shadow->UnlockRect();
         // The game's writes are in the shadow whatever the unlock says; the texture must upload them.
-        if (owningTexture) owningTexture->MarkDirty();
+        if (owningTexture) owningTexture->MarkWritten(result);
         return result;
     }
     Device8* device = LiveDevice();

@@ -75,7 +75,7 @@ HRESULT Texture8::LockRect(UINT Level, d8::D3DLOCKED_RECT* pLockedRect, const RE
 HRESULT Texture8::UnlockRect(UINT Level) {
     if (!TypedShadow()) return Typed()->UnlockRect(Level);
     const HRESULT result = TypedShadow()->UnlockRect(Level);
-    MarkDirty();
+    MarkWritten(result);
     return result;
 }
 

@@ -92,7 +92,7 @@ HRESULT Volume8::LockBox(d8::D3DLOCKED_BOX* pLockedVolume, const d8::D3DBOX* pBo
 HRESULT Volume8::UnlockBox() {
     if (!shadow_) return volume_->UnlockBox();
     const HRESULT result = shadow_->UnlockBox();
-    if (owningTexture_) owningTexture_->MarkDirty();
+    if (owningTexture_) owningTexture_->MarkWritten(result);
     return result;
 }
 

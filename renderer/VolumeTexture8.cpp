@@ -86,7 +86,7 @@ HRESULT VolumeTexture8::LockBox(UINT level, d8::D3DLOCKED_BOX* locked_box, const
 HRESULT VolumeTexture8::UnlockBox(UINT level) {
     if (!TypedShadow()) return Typed()->UnlockBox(level);
     const HRESULT result = TypedShadow()->UnlockBox(level);
-    MarkDirty();
+    MarkWritten(result);
     return result;
 }
 

@@ -31,6 +31,7 @@
 //   pixels X Y [X Y...]      screenshot of the virtual display; prints the colour at each point
 //   validate                 ValidatePixelShader / ValidateVertexShader and their error texts
 //   sleep MS                 waits, handling window messages
+//   scene, readback, scenerelease   drawn scenes (HostScenes.h)
 #include <windows.h>
 
 #include <d3d8.h>
@@ -46,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "HostScenes.h"
 #include "shared/CoreExports.h"
 
 namespace {
@@ -61,6 +63,8 @@ void Out(const char* format, ...) {
     fputc('\n', g_results);
     fflush(g_results);
 }
+
+void OutLine(const char* line) { Out("%s", line); }
 
 using Args = std::vector<std::string>;
 
@@ -472,7 +476,7 @@ void RunCommand(const Args& a) {
             Sleep(10);
         }
         Out("sleep: done");
-    } else {
+    } else if (!RunSceneCommand(h.device, a, OutLine)) {
         Out("%s: unknown command", c.c_str());
     }
 }
