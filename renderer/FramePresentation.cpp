@@ -61,4 +61,13 @@ FilterChoice ChooseFilter(uint32_t sourceWidth, uint32_t sourceHeight, const D3D
     return c;
 }
 
+PresentMode ChoosePresentMode(bool vsync, bool tearingSupported)
+{
+    constexpr UINT kPresentAllowTearing = 0x200; // DXGI_PRESENT_ALLOW_TEARING
+    PresentMode mode;
+    mode.syncInterval = vsync ? 1 : 0;
+    mode.flags = (!vsync && tearingSupported) ? kPresentAllowTearing : 0;
+    return mode;
+}
+
 } // namespace kelvane::d3d8

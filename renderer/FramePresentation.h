@@ -9,7 +9,7 @@
 
 namespace kelvane::d3d8 {
 
-// The ScalingFilter setting's values the presenter knows.
+// The single-pass pixel shaders a frame can be drawn with.
 enum class PresentShader { Point, Bilinear, Lanczos, Downscale };
 
 struct FilterChoice {
@@ -31,5 +31,13 @@ D3D11_VIEWPORT ComputeLetterboxViewport(uint32_t sourceWidth, uint32_t sourceHei
 // scalingFilter: 0 point, 1 bilinear, 2 lanczos, 3 fsr. fsrShadersExist: both FSR shaders were created.
 FilterChoice ChooseFilter(uint32_t sourceWidth, uint32_t sourceHeight, const D3D11_VIEWPORT& viewport,
                           int scalingFilter, bool fsrShadersExist);
+
+// Sync interval and flags of the swap chain's Present: V-Sync waits for one vertical blank and never tears;
+// without V-Sync the frame goes out at once, tearing where the system allows it.
+struct PresentMode {
+    UINT syncInterval = 0;
+    UINT flags = 0;
+};
+PresentMode ChoosePresentMode(bool vsync, bool tearingSupported);
 
 } // namespace kelvane::d3d8

@@ -24,7 +24,6 @@ constexpr DWORD kTimerAllAccess = 0x1F0003;            // TIMER_ALL_ACCESS
 constexpr UINT kSwapChainBufferCount = 3;
 constexpr UINT kFlagFrameLatencyWaitable = 0x40;       // DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT
 constexpr UINT kFlagAllowTearing = 0x800;              // DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING
-constexpr UINT kPresentAllowTearing = 0x200;           // DXGI_PRESENT_ALLOW_TEARING
 constexpr UINT kNoWindowChangesNoAltEnter = 3;         // DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER
 constexpr DWORD kSwapChainWaitMs = 100;
 
@@ -513,10 +512,8 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     GetOverlay().Render(outputWidth, outputHeight);
 
     // 16, 17. Present.
-    const bool vsync = settings.VSync;
-    const UINT syncInterval = vsync ? 1 : 0;
-    const UINT presentFlags = (!vsync && tearingSupported) ? kPresentAllowTearing : 0;
-    HRESULT hr = swapChain->Present(syncInterval, presentFlags);
+    const PresentMode mode = ChoosePresentMode(settings.VSync, tearingSupported);
+    HRESULT hr = swapChain->Present(mode.syncInterval, mode.flags);
     if (FAILED(hr) && (presentedFrames < 10 || presentedFrames % 1000 == 0))
         Log("Present failed 0x%08lx", static_cast<unsigned long>(hr));
     ++presentedFrames;

@@ -96,4 +96,23 @@ TEST(FramePresentation, SourceRectangleIsClampedIntoTheImage)
     }
 }
 
+TEST(FramePresentation, PresentModeFromVSyncAndTearing)
+{
+    struct Case {
+        bool vsync, tearing;
+        UINT interval, flags;
+    };
+    const Case cases[] = {
+        {true, true, 1, 0},       // V-Sync on: tearing support changes nothing
+        {true, false, 1, 0},
+        {false, true, 0, 0x200},  // off: at once, tearing allowed
+        {false, false, 0, 0},     // off without tearing support: at once, no flags
+    };
+    for (const Case& c : cases) {
+        PresentMode mode = ChoosePresentMode(c.vsync, c.tearing);
+        EXPECT_EQ(mode.syncInterval, c.interval) << c.vsync << c.tearing;
+        EXPECT_EQ(mode.flags, c.flags) << c.vsync << c.tearing;
+    }
+}
+
 } // namespace

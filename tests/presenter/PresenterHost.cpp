@@ -3,16 +3,19 @@
 // BGRA files, and the presenter's log under Kelvane\.
 //
 // Script lines (one command each):
-//   window W H              make the game window (client W x H), the Direct3D 9Ex device and the presenter
+//   window W H [X Y]        make the game window (client W x H, at X, Y on top of the others when given), the
+//                           Direct3D 9Ex device and the presenter
 //   image W H [FILE]        the game's back buffer: W x H, filled from a raw BGRA file (or mid grey)
 //   rect L T R B | rect none   source rectangle handed to Present
 //   ramp FILE | ramp none   gamma ramp (1536 bytes: red, green, blue, 256 16-bit entries each)
 //   set filter|sharpness|maxfps|vsync VALUE
-//   present N               N frames
+//   present N               N frames, each with its duration and the time it ended ("present MS AT_MS")
 //   capture NAME            swap-chain buffer 0 -> NAME.bgra, "capture NAME W H" in the results
 //   capturefsr NAME         the FSR intermediate target, the same way
+//   screenshot NAME         what the desktop shows in the window's client area, the same way
 //   resize W H | minimize | restore
-//   pace N                  N bare PaceFrame calls, each one's duration in the results ("pace MS")
+//   pace N                  N bare PaceFrame calls, each one's duration in the results ("pace MS"), then the
+//                           time from the first call's start to the last one's end ("pacetotal MS")
 //   state                   a few presenter fields
 #include <windows.h>
 #include <d3d9.h>
@@ -37,6 +40,7 @@ using namespace kelvane::d3d8;
 namespace {
 
 FILE* g_results = nullptr;
+const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 
 void Result(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Result(const char* format, ...)
@@ -112,7 +116,7 @@ struct Host {
         *outerHeight = r.bottom - r.top;
     }
 
-    bool MakeWindow(int width, int height)
+    bool MakeWindow(int width, int height, int x, int y, bool topmost)
     {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = WindowProc;
@@ -120,8 +124,12 @@ struct Host {
         wc.lpszClassName = L"PresenterHostWindow";
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         RegisterClassW(&wc);
-        gameWindow = CreateWindowExW(0, wc.lpszClassName, L"Presenter host", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                                     height, nullptr, nullptr, wc.hInstance, nullptr);
+        // Shown without taking the focus: tests of other areas may be using the same virtual desktop.
+        gameWindow = CreateWindowExW(WS_EX_NOACTIVATE | (topmost ? WS_EX_TOPMOST : 0), wc.lpszClassName,
+                                     L"Presenter host", WS_POPUP, x, y, width, height, nullptr, nullptr, wc.hInstance,
+                                     nullptr);
+        if (gameWindow)
+            ShowWindow(gameWindow, SW_SHOWNOACTIVATE);
         deviceWindow = CreateWindowExW(0, wc.lpszClassName, L"Device window", WS_POPUP, 0, 0, 64, 64, nullptr,
                                        nullptr, wc.hInstance, nullptr);
         if (!gameWindow || !deviceWindow)
@@ -222,6 +230,39 @@ struct Host {
         buffer->Release();
     }
 
+    // What the desktop shows over the window's client area, read through GDI.
+    void Screenshot(const std::string& name)
+    {
+        RECT client = {};
+        GetClientRect(gameWindow, &client);
+        POINT origin = {0, 0};
+        ClientToScreen(gameWindow, &origin);
+        const int w = client.right, h = client.bottom;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+        bmi.bmiHeader.biWidth = w;
+        bmi.bmiHeader.biHeight = -h;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+        std::memcpy(pixels.data(), bits, pixels.size());
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        WriteBytes(name + ".bgra", pixels.data(), pixels.size());
+        Result("capture %s %d %d", name.c_str(), w, h);
+    }
+
     void Resize(int width, int height)
     {
         int w, h;
@@ -262,9 +303,10 @@ int main()
         if (!(in >> command) || command[0] == '#')
             continue;
         if (command == "window") {
-            int w = 0, h = 0;
+            int w = 0, h = 0, x = 0, y = 0;
             in >> w >> h;
-            if (!host.MakeWindow(w, h)) {
+            const bool placed = static_cast<bool>(in >> x >> y);
+            if (!host.MakeWindow(w, h, placed ? x : 0, placed ? y : 0, placed)) {
                 Result("error window");
                 return 1;
             }
@@ -319,13 +361,17 @@ int main()
                 auto start = std::chrono::steady_clock::now();
                 host.presenter->Present(host.image, host.haveRect ? &host.rect : nullptr,
                                         host.haveRamp ? &host.ramp : nullptr);
-                Result("present %.3f", Milliseconds(start));
+                Result("present %.3f %.3f", Milliseconds(start), Milliseconds(g_start));
             }
             Pump();
         } else if (command == "capture") {
             std::string name;
             in >> name;
             host.CaptureSwapChain(name);
+        } else if (command == "screenshot") {
+            std::string name;
+            in >> name;
+            host.Screenshot(name);
         } else if (command == "capturefsr") {
             std::string name;
             in >> name;
@@ -335,19 +381,21 @@ int main()
             in >> w >> h;
             host.Resize(w, h);
         } else if (command == "minimize") {
-            ShowWindow(host.gameWindow, SW_MINIMIZE);
+            ShowWindow(host.gameWindow, SW_SHOWMINNOACTIVE);
             Pump();
         } else if (command == "restore") {
-            ShowWindow(host.gameWindow, SW_RESTORE);
+            ShowWindow(host.gameWindow, SW_SHOWNOACTIVATE);
             Pump();
         } else if (command == "pace") {
             int n = 1;
             in >> n;
+            auto first = std::chrono::steady_clock::now();
             for (int i = 0; i < n; ++i) {
                 auto start = std::chrono::steady_clock::now();
                 host.presenter->PaceFrame();
                 Result("pace %.3f", Milliseconds(start));
             }
+            Result("pacetotal %.3f", Milliseconds(first));
         } else if (command == "state") {
             const Presenter& p = *host.presenter;
             Result("swapchain %u %u", p.swapChainWidth, p.swapChainHeight);
