@@ -222,8 +222,15 @@ int main() {
     // Alternating runs; the better of two for each side keeps one-off stalls out of the figure.
     double direct = 1e30, layered = 1e30;
     for (int round = 0; round < 2; ++round) {
-        const double d = MeasureDirect3D9(window);
-        const double l = MeasureRenderer(window, renderer);
+        // Each side goes first once.
+        double d, l;
+        if (round == 0) {
+            d = MeasureDirect3D9(window);
+            l = MeasureRenderer(window, renderer);
+        } else {
+            l = MeasureRenderer(window, renderer);
+            d = MeasureDirect3D9(window);
+        }
         if (d < 0 || l < 0) {
             printf("device creation failed\n");
             return 1;

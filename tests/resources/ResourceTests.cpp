@@ -329,6 +329,89 @@ TEST_F(DeviceFixture, WrappersFailCleanlyOnceTheDeviceIsGone) {
     EXPECT_EQ(buffer->Release(), 0u);
 }
 
+TEST_F(DeviceFixture, WrappersMapBackAndShareTheirTexturesCount) {
+    d8::IDirect3DTexture8* texture = MakeTexture(4, 4, {});
+    d8::IDirect3DSurface8* first = nullptr;
+    d8::IDirect3DSurface8* second = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &first), S_OK);
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &second), S_OK);
+    EXPECT_EQ(first, second);
+    // Level surfaces count on their texture: 1 (the game's) + 2 levels handed out, + 1 for this AddRef.
+    EXPECT_EQ(first->AddRef(), 4u);
+    first->Release();
+    first->Release();
+    second->Release();
+
+    // Binding the texture that is already bound changes no count.
+    device_->SetTexture(0, texture);
+    device_->SetTexture(0, texture);
+    EXPECT_EQ(texture->AddRef(), 3u);
+    texture->Release();
+    device_->SetTexture(0, nullptr);
+    EXPECT_EQ(texture->Release(), 0u);
+
+    d8::IDirect3DSurface8* target = nullptr;
+    ASSERT_EQ(device_->CreateRenderTarget(8, 8, d8::D3DFMT_X8R8G8B8, d8::D3DMULTISAMPLE_NONE, TRUE, &target), S_OK);
+    void* container = nullptr;
+    ASSERT_EQ(target->GetContainer(d8::IID_IDirect3DDevice8, &container), S_OK);
+    EXPECT_EQ(container, static_cast<void*>(device_));
+    static_cast<IDirect3DDevice8*>(container)->Release();
+    container = reinterpret_cast<void*>(1);
+    EXPECT_EQ(target->GetContainer(d8::IID_IDirect3DTexture8, &container), E_NOINTERFACE);
+    EXPECT_EQ(container, nullptr);
+    // A lockable render target is locked directly, not through the back buffer's readback copy.
+    d8::D3DLOCKED_RECT locked = {};
+    EXPECT_EQ(target->LockRect(&locked, nullptr, 0), S_OK);
+    EXPECT_EQ(target->UnlockRect(), S_OK);
+    EXPECT_EQ(Renderer()->readbackSurface.Get(), nullptr);
+    target->Release();
+
+    // A buffer released while Direct3D 9 still holds it bound maps to no wrapper.
+    d8::IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, d8::D3DPOOL_DEFAULT, &buffer), S_OK);
+    ASSERT_EQ(device_->SetStreamSource(0, buffer, 16), S_OK);
+    EXPECT_EQ(buffer->Release(), 0u);
+    d8::IDirect3DVertexBuffer8* got = reinterpret_cast<d8::IDirect3DVertexBuffer8*>(1);
+    UINT stride = 0;
+    EXPECT_EQ(device_->GetStreamSource(0, &got, &stride), S_OK);
+    EXPECT_EQ(got, nullptr);
+    device_->SetStreamSource(0, nullptr, 0);
+
+    // Without a depth surface there is none to hand out.
+    device_->SetRenderTarget(nullptr, nullptr);
+    d8::IDirect3DSurface8* depth = reinterpret_cast<d8::IDirect3DSurface8*>(1);
+    EXPECT_EQ(device_->GetDepthStencilSurface(&depth), kNotFound);
+    EXPECT_EQ(depth, nullptr);
+}
+
+TEST_F(DeviceFixture, OnlyManagedTexturesHaveAShadow) {
+    d8::IDirect3DTexture8* managed = nullptr;
+    d8::IDirect3DTexture8* plain = nullptr;
+    ASSERT_EQ(device_->CreateTexture(256, 256, 0, 0, d8::D3DFMT_DXT1, d8::D3DPOOL_MANAGED, &managed), S_OK);
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, 0, d8::D3DFMT_A8R8G8B8, d8::D3DPOOL_SYSTEMMEM, &plain), S_OK);
+    auto* managedPart = CommonPartOf(managed);
+    ASSERT_NE(managedPart->Shadow(), nullptr);
+    EXPECT_EQ(managedPart->Shadow()->GetLevelCount(), managed->GetLevelCount());
+    EXPECT_EQ(managed->GetLevelCount(), 9u);
+    d8::D3DSURFACE_DESC desc = {};
+    ASSERT_EQ(managed->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Pool, d8::D3DPOOL_MANAGED);
+    EXPECT_EQ(desc.Size, 32768u);
+    D3DSURFACE_DESC desc9 = {};
+    static_cast<IDirect3DTexture9*>(managedPart->Texture9())->GetLevelDesc(0, &desc9);
+    EXPECT_EQ(desc9.Pool, D3DPOOL_DEFAULT);
+
+    EXPECT_EQ(CommonPartOf(plain)->Shadow(), nullptr);
+    d8::D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(plain->LockRect(0, &locked, nullptr, 0), S_OK);
+    ASSERT_EQ(plain->UnlockRect(0), S_OK);
+    EXPECT_FALSE(CommonPartOf(plain)->IsDirty());
+    ASSERT_EQ(plain->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Pool, d8::D3DPOOL_SYSTEMMEM);
+    managed->Release();
+    plain->Release();
+}
+
 TEST_F(DeviceFixture, ForcedAnisotropyFollowsTheSetting) {
     IDirect3DDevice9Ex* device9 = Renderer()->device9.Get();
     DWORD value = 0;
