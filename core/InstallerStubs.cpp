@@ -3,7 +3,6 @@
 
 namespace kelvane {
 
-void InstallEngineConfigOverrides() {}
 void InstallWindowHooks() {}
 void InstallCanvasHooks() {}
 void InstallFOVHooks() {}

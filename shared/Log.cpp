@@ -6,23 +6,36 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
 
 #include "Paths.h"
 
 namespace kelvane {
 namespace {
-std::mutex g_logMutex;
+// Plain data with constant initialisation: Log may be called from any thread and from other libraries'
+// static constructors, so nothing here may depend on the order in which constructors run.
+SRWLOCK g_logLock = SRWLOCK_INIT;
 FILE* g_logFile = nullptr;
-LARGE_INTEGER g_timeBase{};
-LARGE_INTEGER g_frequency{};
+LARGE_INTEGER g_timeBase = {};
+LARGE_INTEGER g_frequency = {};
+
+class LogLock {
+public:
+    LogLock() { AcquireSRWLockExclusive(&g_logLock); }
+    ~LogLock() { ReleaseSRWLockExclusive(&g_logLock); }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+};
 }  // namespace
 
 void OpenLog(const wchar_t* name) {
-    std::lock_guard<std::mutex> lock(g_logMutex);
+    LogLock lock;
     if (!g_logFile) {
-        std::wstring path = DataFilePath(name) + L".log";
-        g_logFile = _wfsopen(path.c_str(), L"w", _SH_DENYWR);
+        std::wstring path = DataFilePath(name);
+        if (!path.empty()) {
+            path = ExtendedLengthPath(path + L".log");
+            // Text mode, truncated at every start; other processes may read it while the game runs.
+            g_logFile = _wfsopen(path.c_str(), L"wt", _SH_DENYWR);
+        }
     }
     QueryPerformanceFrequency(&g_frequency);
     QueryPerformanceCounter(&g_timeBase);
@@ -30,6 +43,7 @@ void OpenLog(const wchar_t* name) {
 
 void Log(const char* format, ...) {
     char message[2048];
+    message[0] = '\0';
     va_list args;
     va_start(args, format);
     vsnprintf(message, sizeof(message), format, args);
@@ -38,11 +52,14 @@ void Log(const char* format, ...) {
 
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    double seconds = g_frequency.QuadPart ? double(now.QuadPart - g_timeBase.QuadPart) / double(g_frequency.QuadPart) : 0.0;
+    LARGE_INTEGER base = g_timeBase;
+    LARGE_INTEGER frequency = g_frequency;
+    double seconds =
+        frequency.QuadPart ? double(now.QuadPart - base.QuadPart) / double(frequency.QuadPart) : 0.0;
 
-    std::lock_guard<std::mutex> lock(g_logMutex);
+    LogLock lock;
     if (!g_logFile) return;
-    fprintf(g_logFile, "[%9.3f] [%5lu] %s\n", seconds, GetCurrentThreadId(), message);
+    fprintf(g_logFile, "[%9.3f] [%5lu] %s\n", seconds, static_cast<unsigned long>(GetCurrentThreadId()), message);
     fflush(g_logFile);
 }
 

@@ -8,9 +8,16 @@ namespace kelvane {
 std::wstring ExecutableFolder();
 // ExecutableFolder(), computed once.
 const std::wstring& BaseFolder();
-// BaseFolder() + "Kelvane\" + file; creates the "Kelvane\" folder.
+// BaseFolder() + "Kelvane\" + file; creates the "Kelvane\" folder. Empty when the executable's folder is unknown,
+// so that nothing is ever read or written relative to whatever the current directory happens to be.
 std::wstring DataFilePath(const std::wstring& file);
 // The system directory, "\" and the file name.
 std::wstring SystemLibraryPath(const std::wstring& file);
+
+// Everything of a path up to and including its last "\" or "/"; empty when it has neither.
+std::wstring FolderOfPath(const std::wstring& path);
+// The path in the "\\?\" form that file calls accept beyond MAX_PATH characters, when it is that long and
+// absolute; otherwise the path unchanged.
+std::wstring ExtendedLengthPath(const std::wstring& path);
 
 }  // namespace kelvane

@@ -61,5 +61,13 @@ std::wstring FormatAspectRatio(float aspectRatio);
 std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback);
 void WriteIniInt(const wchar_t* section, const wchar_t* key, int32_t value);
 void WriteIniFloat(const wchar_t* section, const wchar_t* key, float value);
+void WriteIniString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+
+// The settings file in the form the profile functions accept (they stop at MAX_PATH characters); empty, with a
+// log line, when the data folder is too deep to be named that way.
+std::wstring SettingsFilePath();
+// LoadSettings and SaveSettings on an explicit file; an empty name reads every default and writes nothing.
+void LoadSettingsFromFile(const std::wstring& file, Settings& settings);
+void SaveSettingsToFile(const std::wstring& file, const Settings& settings);
 
 }  // namespace kelvane

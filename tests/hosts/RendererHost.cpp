@@ -5,7 +5,7 @@
 //   renderer_host.exe [script [results]]   (defaults: script.txt, results.txt in the current folder)
 //
 // Commands (numbers are decimal unless they start with 0x; key=value arguments may come in any order):
-//   window W H               game window: a visible pop-up at 0,0 with a client area of W x H
+//   window W H [X Y]         game window: a visible pop-up at X,Y (0,0) with a client area of W x H
 //   resize W H               new client size of the game window
 //   core                     loads the stand-in core (dinput8.dll of the game folder)
 //   systemdinput             loads the system's dinput8.dll by its full path, as the core does
@@ -16,6 +16,8 @@
 //   displaymode              IDirect3D8::GetAdapterDisplayMode
 //   caps [device]            the adapter's (or the device's) caps fields the renderer adjusts
 //   checktype FMT            CheckDeviceType(0, HAL, X8R8G8B8, FMT, windowed)
+//   checkms TYPE             CheckDeviceMultiSampleType(0, HAL, X8R8G8B8, fullscreen, TYPE)
+//   ini SECTION KEY VALUE    writes one key of Kelvane\VarnKelvane.ini
 //   identifier FLAGS         GetAdapterIdentifier(0, FLAGS)
 //   nulls                    the null-pointer answers of the adapter object
 //   qi OBJECT IID            QueryInterface; OBJECT d3d|device|SURFACE, IID unknown|d3d8|device8|surface8|texture8
@@ -28,7 +30,8 @@
 //   clear COLOR              Clear(target) with an ARGB colour;  present [N]  Present N times
 //   gamma identity | gamma scale R G B | gamma entry I VALUE   SetGammaRamp;  getgamma I  entries I of the ramp
 //   viewport X Y W H [MINZ MAXZ]   SetViewport, then prints GetViewport
-//   pixels X Y [X Y...]      screenshot of the virtual display; prints the colour at each point
+//   pixels X Y [X Y...]      screenshot of the virtual display; prints the colour at each point of the game
+//                            window's client area
 //   validate                 ValidatePixelShader / ValidateVertexShader and their error texts
 //   sleep MS                 waits, handling window messages
 //   scene, readback, scenerelease   drawn scenes (HostScenes.h)
@@ -182,8 +185,9 @@ bool Screenshot(std::vector<unsigned char>& rgb, int& width, int& height) {
     char* unixFile = unixName(file);
     char display[64] = {};
     GetEnvironmentVariableA("DISPLAY", display, sizeof(display));
-    std::string command = std::string("xwd -root -silent -display '") + display + "' | convert xwd:- rgb:'" +
-                          unixFile + "'";
+    // The tools' own error texts would only clutter the test's output: a missing image says enough.
+    std::string command = std::string("xwd -root -silent -display '") + display + "' 2>/dev/null | convert xwd:- rgb:'" +
+                          unixFile + "' 2>/dev/null";
     HeapFree(GetProcessHeap(), 0, unixFile);
     char sh[] = "/bin/sh", dashC[] = "-c";
     std::vector<char> commandText(command.begin(), command.end());
@@ -209,9 +213,10 @@ void RunCommand(const Args& a) {
         windowClass.lpszClassName = L"RendererHostGame";
         windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClassW(&windowClass);
-        h.window = CreateWindowExW(0, L"RendererHostGame", L"Renderer host", WS_POPUP | WS_VISIBLE, 0, 0,
-                                   int(Number(arg(1))), int(Number(arg(2))), nullptr, nullptr,
-                                   windowClass.hInstance, nullptr);
+        // Topmost, so that no other test's window covers it when the screen is read back.
+        h.window = CreateWindowExW(WS_EX_TOPMOST, L"RendererHostGame", L"Renderer host", WS_POPUP | WS_VISIBLE,
+                                   int(Number(arg(3))), int(Number(arg(4))), int(Number(arg(1))),
+                                   int(Number(arg(2))), nullptr, nullptr, windowClass.hInstance, nullptr);
         PumpMessages();
         RECT client = {};
         GetClientRect(h.window, &client);
@@ -236,6 +241,9 @@ void RunCommand(const Args& a) {
         HMODULE byName = GetModuleHandleW(L"dinput8.dll");
         Out("systemdinput: loaded=%d byname=%s", system ? 1 : 0,
             byName == h.core ? "core" : (byName == system ? "system" : "other"));
+    } else if (c == "byname") {
+        HMODULE byName = GetModuleHandleW(L"dinput8.dll");
+        Out("byname: %s", byName == h.core ? "core" : (byName ? "other" : "none"));
     } else if (c == "shared" || c == "getshared") {
         bool isFloat = false;
         volatile void* field = h.shared ? SharedField(arg(1), isFloat) : nullptr;
@@ -284,6 +292,16 @@ void RunCommand(const Args& a) {
             "maxtexw=%lu",
             hr, caps.PresentationIntervals, caps.VertexShaderVersion, caps.PixelShaderVersion,
             caps.MaxVertexShaderConst, caps.Caps2, int(caps.DeviceType), caps.MaxTextureWidth);
+    } else if (c == "checkms") {
+        HRESULT hr = h.d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE,
+                                                      D3DMULTISAMPLE_TYPE(Number(arg(1))));
+        Out("checkms %s: hr=0x%08lx", arg(1).c_str(), hr);
+    } else if (c == "ini") {
+        wchar_t file[MAX_PATH];
+        GetFullPathNameW(L"Kelvane\\VarnKelvane.ini", MAX_PATH, file, nullptr);
+        auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+        BOOL ok = WritePrivateProfileStringW(wide(arg(1)).c_str(), wide(arg(2)).c_str(), wide(arg(3)).c_str(), file);
+        Out("ini %s %s: %d", arg(1).c_str(), arg(2).c_str(), ok ? 1 : 0);
     } else if (c == "checktype") {
         HRESULT hr = h.d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFORMAT(Number(arg(1))),
                                            BOOL(Number(arg(2, "1"))));
@@ -440,14 +458,19 @@ void RunCommand(const Args& a) {
     } else if (c == "pixels") {
         std::vector<unsigned char> rgb;
         int width = 0, height = 0;
-        if (!Screenshot(rgb, width, height)) {
+        // The X tools fail now and then when another program's window goes away while they read the screen.
+        bool taken = false;
+        for (int attempt = 0; attempt < 5 && !taken; ++attempt) taken = Screenshot(rgb, width, height);
+        if (!taken) {
             Out("pixels: no screenshot");
             return;
         }
         for (size_t i = 1; i + 1 < a.size(); i += 2) {
-            int x = int(Number(a[i])), y = int(Number(a[i + 1]));
+            POINT point = {LONG(Number(a[i])), LONG(Number(a[i + 1]))};
+            ClientToScreen(h.window, &point);
+            int x = int(point.x), y = int(point.y);
             const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-            Out("pixel %d %d: %u %u %u", x, y, p[0], p[1], p[2]);
+            Out("pixel %s %s: %u %u %u", a[i].c_str(), a[i + 1].c_str(), p[0], p[1], p[2]);
         }
     } else if (c == "validate") {
         using PixelFn = HRESULT(WINAPI*)(const DWORD*, const DWORD*, BOOL, char**);

@@ -1,0 +1,85 @@
+#include "DirectInputExports.h"
+
+#include <objbase.h>
+
+#include <cstring>
+
+#include "../shared/Log.h"
+#include "../shared/Paths.h"
+
+namespace kelvane {
+namespace {
+
+const GUID kIID_IDirectInput8A = {0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
+
+void* SystemFunction(const char* name) {
+    HMODULE system = LoadSystemDInput8();
+    return system ? reinterpret_cast<void*>(GetProcAddress(system, name)) : nullptr;
+}
+
+// The game's object for the narrow interface. The wrapper takes it over once it is part of the core; until
+// then the game keeps the system's object.
+void* WrapNarrowInterface(void* systemObject) { return systemObject; }
+
+}  // namespace
+
+HMODULE LoadSystemDInput8() {
+    static const HMODULE system = [] {
+        HMODULE module = LoadLibraryW(SystemLibraryPath(L"dinput8.dll").c_str());
+        if (!module) Log("FATAL: could not load system dinput8.dll (%lu)", GetLastError());
+        return module;
+    }();
+    return system;
+}
+
+}  // namespace kelvane
+
+using namespace kelvane;
+
+extern "C" {
+
+HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID iid, LPVOID* out, LPUNKNOWN outer) {
+    using Fn = HRESULT(WINAPI*)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
+    static const auto system = reinterpret_cast<Fn>(SystemFunction("DirectInput8Create"));
+    if (!system) {
+        Log("DirectInput8Create(version=0x%04lx) -> 0x%08lx", version, static_cast<unsigned long>(E_FAIL));
+        return E_FAIL;
+    }
+    HRESULT result = system(instance, version, iid, out, outer);
+    Log("DirectInput8Create(version=0x%04lx) -> 0x%08lx", version, static_cast<unsigned long>(result));
+    if (SUCCEEDED(result) && out && *out && memcmp(&iid, &kIID_IDirectInput8A, sizeof(GUID)) == 0)
+        *out = WrapNarrowInterface(*out);
+    return result;
+}
+
+HRESULT WINAPI DllCanUnloadNow() {
+    using Fn = HRESULT(WINAPI*)();
+    static const auto system = reinterpret_cast<Fn>(SystemFunction("DllCanUnloadNow"));
+    return system ? system() : S_FALSE;
+}
+
+HRESULT WINAPI DllGetClassObject(REFCLSID classId, REFIID iid, LPVOID* out) {
+    using Fn = HRESULT(WINAPI*)(REFCLSID, REFIID, LPVOID*);
+    static const auto system = reinterpret_cast<Fn>(SystemFunction("DllGetClassObject"));
+    return system ? system(classId, iid, out) : CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT WINAPI DllRegisterServer() {
+    using Fn = HRESULT(WINAPI*)();
+    static const auto system = reinterpret_cast<Fn>(SystemFunction("DllRegisterServer"));
+    return system ? system() : E_FAIL;
+}
+
+HRESULT WINAPI DllUnregisterServer() {
+    using Fn = HRESULT(WINAPI*)();
+    static const auto system = reinterpret_cast<Fn>(SystemFunction("DllUnregisterServer"));
+    return system ? system() : E_FAIL;
+}
+
+const void* WINAPI GetdfDIJoystick() {
+    using Fn = const void*(WINAPI*)();
+    static const auto system = reinterpret_cast<Fn>(SystemFunction("GetdfDIJoystick"));
+    return system ? system() : nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,141 @@
+#include "ScriptBridge.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "../shared/Log.h"
+#include "EngineMemory.h"
+#include "HookToolkit.h"
+#include "LogOnce.h"
+
+namespace kelvane {
+namespace {
+
+// The engine's name: an index into its name table, passed by value.
+struct EngineName {
+    int32_t index;
+};
+
+using NameConstructorFn = EngineName*(KELVANE_THISCALL*)(EngineName* self, const char* text, int32_t findMode,
+                                                         bool flag);
+using FindFunctionFn = UFunction*(KELVANE_THISCALL*)(UObject* self, EngineName name, int32_t global);
+using ProcessEventFn = void(KELVANE_THISCALL*)(UObject* self, UFunction* function, void* parms, void* result);
+using ArrayAddFn = int32_t(KELVANE_THISCALL*)(EngineArray* self, int32_t count, int32_t elementSize);
+using ArrayEmptyFn = void(KELVANE_THISCALL*)(EngineArray* self, int32_t elementSize, int32_t slack);
+
+NameConstructorFn NameConstructor() {
+    static const auto fn =
+        reinterpret_cast<NameConstructorFn>(FindExport("Core.dll", "??0FName@@QAE@PBDW4EFindName@@_N@Z"));
+    return fn;
+}
+FindFunctionFn FindFunction() {
+    static const auto fn =
+        reinterpret_cast<FindFunctionFn>(FindExport("Core.dll", "?FindFunction@UObject@@QAEPAVUFunction@@VFName@@H@Z"));
+    return fn;
+}
+ProcessEventFn ProcessEvent() {
+    static const auto fn =
+        reinterpret_cast<ProcessEventFn>(FindExport("Core.dll", "?ProcessEvent@UObject@@UAEXPAVUFunction@@PAX1@Z"));
+    return fn;
+}
+
+ArrayAddFn ArrayAdd() {
+    static const auto fn = reinterpret_cast<ArrayAddFn>(FindExport("Core.dll", "?Add@FArray@@QAEHHH@Z"));
+    return fn;
+}
+ArrayEmptyFn ArrayEmpty() {
+    static const auto fn = reinterpret_cast<ArrayEmptyFn>(FindExport("Core.dll", "?Empty@FArray@@QAEXHH@Z"));
+    return fn;
+}
+
+constexpr int kMaxParams = 256;
+
+}  // namespace
+
+ScriptCall::ScriptCall(UObject* target, const char* functionName) : object(target), function(nullptr), params{} {
+    EngineName name{-1};
+    if (NameConstructorFn construct = NameConstructor(); construct && functionName)
+        construct(&name, functionName, 0, false);
+    FindFunctionFn find = FindFunction();
+    if (object && find && name.index >= 1 && IsPlausibleObject(object))
+        function = find(object, name, 0);
+    if (!function) {
+        LogOnce("Script: %s.%s not found", GetObjectClassName(object), functionName ? functionName : "");
+        return;
+    }
+    uint16_t parmsSize = 0;
+    if (!ReadEngineField(function, engine_layout::kFunctionParmsSize, parmsSize) || parmsSize > kParamBlockSize)
+        function = nullptr;
+}
+
+ScriptCall::~ScriptCall() {
+    ArrayEmptyFn empty = ArrayEmpty();
+    if (!empty) return;
+    for (int32_t offset : engineStrings) empty(reinterpret_cast<EngineArray*>(params + offset), 1, 0);
+}
+
+int32_t ScriptCall::FindParam(const char* name) const {
+    if (!function || !name) return -1;
+    UObject* field = FirstChildField(function);
+    for (int count = 0; field && count < kMaxParams; ++count, field = NextField(field)) {
+        if (_stricmp(GetObjectName(field), name) != 0) continue;
+        int32_t offset = -1;
+        if (ReadPropertyOffset(field, offset)) return offset;
+        break;
+    }
+    LogOnceFor(std::string(GetObjectClassName(object)) + "." + GetObjectName(function) + "." + name,
+               "Script: parameter %s not found", name);
+    return -1;
+}
+
+ScriptCall& ScriptCall::SetStringParam(const char* name, const char* text) {
+    const std::string& kept = keptStrings.emplace_back(text ? text : "");
+    int32_t n = int32_t(kept.size() + 1);
+    int32_t offset = FindParam(name);
+    if (offset < 0 || offset + int32_t(sizeof(EngineArray)) > kParamBlockSize) return *this;
+    auto* header = reinterpret_cast<EngineArray*>(params + offset);
+    ArrayAddFn add = ArrayAdd();
+    ArrayEmptyFn empty = ArrayEmpty();
+    bool alreadyEngines = false;
+    for (int32_t owned : engineStrings) alreadyEngines = alreadyEngines || owned == offset;
+    if (add && empty) {
+        // The engine treats the strings of a parameter block as its own: it may reallocate one that the
+        // script assigns to. So the buffer comes from the engine, never from the core's heap.
+        if (!alreadyEngines) *header = EngineArray{nullptr, 0, 0};
+        header->count = 0;
+        add(header, n, 1);
+        if (header->count == n && IsWritableMemory(header->data, size_t(n))) {
+            memcpy(header->data, kept.c_str(), size_t(n));
+            if (!alreadyEngines) engineStrings.push_back(offset);
+            return *this;
+        }
+        LogOnce("Script: engine string for parameter %s could not be made", name);
+    }
+    if (alreadyEngines) return *this;  // the engine's buffer stays in place, to be given back
+    *header = EngineArray{const_cast<char*>(kept.c_str()), n, n};
+    return *this;
+}
+
+bool ScriptCall::Call() {
+    ProcessEventFn processEvent = ProcessEvent();
+    if (!function || !processEvent) return false;
+    processEvent(object, function, params, nullptr);
+    return true;
+}
+
+uint32_t ScriptCall::GetReturnValue() const {
+    int32_t offset = FindParam("ReturnValue");
+    if (offset < 0 || offset + 4 > kParamBlockSize) return 0;
+    uint32_t value;
+    memcpy(&value, params + offset, sizeof(value));
+    return value;
+}
+
+void SetComboSelectedIndex(UObject* combo, int32_t index) {
+    ScriptCall call(combo, "SetSelectedIndex");
+    call.SetParam("Ind", index);
+    call.Call();
+}
+
+}  // namespace kelvane
