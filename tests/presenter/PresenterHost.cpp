@@ -1,0 +1,366 @@
+// Drives the real Presenter the way Device8 does, from a small script, so that tests can look at what reaches
+// the swap chain. Run in a folder of its own: reads "script.txt", writes "results.txt", captured images as raw
+// BGRA files, and the presenter's log under Kelvane\.
+//
+// Script lines (one command each):
+//   window W H              make the game window (client W x H), the Direct3D 9Ex device and the presenter
+//   image W H [FILE]        the game's back buffer: W x H, filled from a raw BGRA file (or mid grey)
+//   rect L T R B | rect none   source rectangle handed to Present
+//   ramp FILE | ramp none   gamma ramp (1536 bytes: red, green, blue, 256 16-bit entries each)
+//   set filter|sharpness|maxfps|vsync VALUE
+//   present N               N frames
+//   capture NAME            swap-chain buffer 0 -> NAME.bgra, "capture NAME W H" in the results
+//   capturefsr NAME         the FSR intermediate target, the same way
+//   resize W H | minimize | restore
+//   pace N                  N bare PaceFrame calls, each one's duration in the results ("pace MS")
+//   state                   a few presenter fields
+#include <windows.h>
+#include <d3d9.h>
+#include <d3d11.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "renderer/Presenter.h"
+#include "shared/Log.h"
+#include "shared/Settings.h"
+
+using namespace kelvane;
+using namespace kelvane::d3d8;
+
+namespace {
+
+FILE* g_results = nullptr;
+
+void Result(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Result(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vfprintf(g_results, format, args);
+    va_end(args);
+    fputc('\n', g_results);
+    fflush(g_results);
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WriteBytes(const std::string& file, const void* data, size_t size)
+{
+    std::ofstream out(file, std::ios::binary);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+struct Host {
+    HWND gameWindow = nullptr;
+    HWND deviceWindow = nullptr;
+    IDirect3D9Ex* d3d9 = nullptr;
+    IDirect3DDevice9Ex* device9 = nullptr;
+    IDirect3DSurface9* image = nullptr;
+    Presenter* presenter = nullptr;
+    bool haveRect = false;
+    RECT rect = {};
+    bool haveRamp = false;
+    D3DGAMMARAMP ramp = {};
+
+    ~Host()
+    {
+        delete presenter;
+        if (image)
+            image->Release();
+        if (device9)
+            device9->Release();
+        if (d3d9)
+            d3d9->Release();
+        if (gameWindow)
+            DestroyWindow(gameWindow);
+        if (deviceWindow)
+            DestroyWindow(deviceWindow);
+    }
+
+    static void ClientSize(HWND window, int width, int height, int* outerWidth, int* outerHeight)
+    {
+        RECT r = {0, 0, width, height};
+        AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+        *outerWidth = r.right - r.left;
+        *outerHeight = r.bottom - r.top;
+    }
+
+    bool MakeWindow(int width, int height)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"PresenterHostWindow";
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        RegisterClassW(&wc);
+        gameWindow = CreateWindowExW(0, wc.lpszClassName, L"Presenter host", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                                     height, nullptr, nullptr, wc.hInstance, nullptr);
+        deviceWindow = CreateWindowExW(0, wc.lpszClassName, L"Device window", WS_POPUP, 0, 0, 64, 64, nullptr,
+                                       nullptr, wc.hInstance, nullptr);
+        if (!gameWindow || !deviceWindow)
+            return false;
+        Pump();
+        if (FAILED(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d9)))
+            return false;
+        D3DPRESENT_PARAMETERS pp = {};
+        pp.BackBufferWidth = 64;
+        pp.BackBufferHeight = 64;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.hDeviceWindow = deviceWindow;
+        pp.Windowed = TRUE;
+        if (FAILED(d3d9->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, deviceWindow,
+                                        D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, &pp, nullptr,
+                                        &device9)))
+            return false;
+        presenter = new Presenter();
+        bool ok = presenter->Initialize(gameWindow, d3d9, D3DADAPTER_DEFAULT, device9);
+        Result("init %d", ok ? 1 : 0);
+        return true;
+    }
+
+    bool MakeImage(int width, int height, const std::string& file)
+    {
+        if (image) {
+            image->Release();
+            image = nullptr;
+        }
+        if (FAILED(device9->CreateRenderTarget(width, height, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &image,
+                                               nullptr)))
+            return false;
+        IDirect3DSurface9* staging = nullptr;
+        if (FAILED(device9->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &staging,
+                                                        nullptr)))
+            return false;
+        std::vector<unsigned char> pixels = file.empty() ? std::vector<unsigned char>() : ReadBytes(file);
+        D3DLOCKED_RECT locked = {};
+        staging->LockRect(&locked, nullptr, 0);
+        for (int y = 0; y < height; ++y) {
+            unsigned char* row = static_cast<unsigned char*>(locked.pBits) + y * locked.Pitch;
+            if (pixels.size() >= static_cast<size_t>(width) * height * 4)
+                std::memcpy(row, &pixels[static_cast<size_t>(y) * width * 4], static_cast<size_t>(width) * 4);
+            else
+                std::memset(row, 0x80, static_cast<size_t>(width) * 4);
+        }
+        staging->UnlockRect();
+        HRESULT hr = device9->UpdateSurface(staging, nullptr, image, nullptr);
+        staging->Release();
+        return SUCCEEDED(hr);
+    }
+
+    void Capture(ID3D11Texture2D* texture, const std::string& name)
+    {
+        if (!texture) {
+            Result("capture %s none", name.c_str());
+            return;
+        }
+        D3D11_TEXTURE2D_DESC desc = {};
+        texture->GetDesc(&desc);
+        desc.Usage = D3D11_USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+        desc.MiscFlags = 0;
+        ID3D11Texture2D* staging = nullptr;
+        if (FAILED(presenter->device11->CreateTexture2D(&desc, nullptr, &staging))) {
+            Result("capture %s failed", name.c_str());
+            return;
+        }
+        presenter->context->CopyResource(staging, texture);
+        D3D11_MAPPED_SUBRESOURCE mapped = {};
+        if (FAILED(presenter->context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
+            staging->Release();
+            Result("capture %s failed", name.c_str());
+            return;
+        }
+        std::vector<unsigned char> pixels(static_cast<size_t>(desc.Width) * desc.Height * 4);
+        for (UINT y = 0; y < desc.Height; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * desc.Width * 4],
+                        static_cast<const unsigned char*>(mapped.pData) + y * mapped.RowPitch, desc.Width * 4);
+        presenter->context->Unmap(staging, 0);
+        staging->Release();
+        WriteBytes(name + ".bgra", pixels.data(), pixels.size());
+        Result("capture %s %u %u", name.c_str(), desc.Width, desc.Height);
+    }
+
+    void CaptureSwapChain(const std::string& name)
+    {
+        ID3D11Texture2D* buffer = nullptr;
+        if (!presenter->swapChain ||
+            FAILED(presenter->swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&buffer)))) {
+            Result("capture %s none", name.c_str());
+            return;
+        }
+        Capture(buffer, name);
+        buffer->Release();
+    }
+
+    void Resize(int width, int height)
+    {
+        int w, h;
+        ClientSize(gameWindow, width, height, &w, &h);
+        SetWindowPos(gameWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+    }
+};
+
+double Milliseconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+} // namespace
+
+int main()
+{
+    g_results = std::fopen("results.txt", "w");
+    if (!g_results)
+        return 3;
+    OpenLog(L"presenter");
+    Settings& settings = GetSettings();
+    settings.MaxFPS = 0;
+    settings.VSync = false;
+    settings.ScalingFilter = UpscaleFilterPoint;
+
+    std::ifstream script("script.txt");
+    if (!script) {
+        Result("error no script");
+        return 2;
+    }
+    Host host;
+    std::string line;
+    while (std::getline(script, line)) {
+        std::istringstream in(line);
+        std::string command;
+        if (!(in >> command) || command[0] == '#')
+            continue;
+        if (command == "window") {
+            int w = 0, h = 0;
+            in >> w >> h;
+            if (!host.MakeWindow(w, h)) {
+                Result("error window");
+                return 1;
+            }
+        } else if (!host.presenter) {
+            Result("error no window before %s", command.c_str());
+            return 1;
+        } else if (command == "image") {
+            int w = 0, h = 0;
+            std::string file;
+            in >> w >> h >> file;
+            if (!host.MakeImage(w, h, file)) {
+                Result("error image");
+                return 1;
+            }
+        } else if (command == "rect") {
+            std::string first;
+            in >> first;
+            host.haveRect = first != "none";
+            if (host.haveRect) {
+                host.rect.left = std::stol(first);
+                in >> host.rect.top >> host.rect.right >> host.rect.bottom;
+            }
+        } else if (command == "ramp") {
+            std::string file;
+            in >> file;
+            host.haveRamp = file != "none";
+            if (host.haveRamp) {
+                std::vector<unsigned char> bytes = ReadBytes(file);
+                if (bytes.size() != sizeof host.ramp) {
+                    Result("error ramp");
+                    return 1;
+                }
+                std::memcpy(&host.ramp, bytes.data(), sizeof host.ramp);
+            }
+        } else if (command == "set") {
+            std::string key;
+            double value = 0;
+            in >> key >> value;
+            if (key == "filter")
+                settings.ScalingFilter = static_cast<UpscaleFilter>(static_cast<int>(value));
+            else if (key == "sharpness")
+                settings.Sharpness = static_cast<float>(value);
+            else if (key == "maxfps")
+                settings.MaxFPS = static_cast<int>(value);
+            else if (key == "vsync")
+                settings.VSync = value != 0;
+        } else if (command == "present") {
+            int n = 1;
+            in >> n;
+            for (int i = 0; i < n; ++i) {
+                Pump();
+                auto start = std::chrono::steady_clock::now();
+                host.presenter->Present(host.image, host.haveRect ? &host.rect : nullptr,
+                                        host.haveRamp ? &host.ramp : nullptr);
+                Result("present %.3f", Milliseconds(start));
+            }
+            Pump();
+        } else if (command == "capture") {
+            std::string name;
+            in >> name;
+            host.CaptureSwapChain(name);
+        } else if (command == "capturefsr") {
+            std::string name;
+            in >> name;
+            host.Capture(host.presenter->fsrTarget, name);
+        } else if (command == "resize") {
+            int w = 0, h = 0;
+            in >> w >> h;
+            host.Resize(w, h);
+        } else if (command == "minimize") {
+            ShowWindow(host.gameWindow, SW_MINIMIZE);
+            Pump();
+        } else if (command == "restore") {
+            ShowWindow(host.gameWindow, SW_RESTORE);
+            Pump();
+        } else if (command == "pace") {
+            int n = 1;
+            in >> n;
+            for (int i = 0; i < n; ++i) {
+                auto start = std::chrono::steady_clock::now();
+                host.presenter->PaceFrame();
+                Result("pace %.3f", Milliseconds(start));
+            }
+        } else if (command == "state") {
+            const Presenter& p = *host.presenter;
+            Result("swapchain %u %u", p.swapChainWidth, p.swapChainHeight);
+            Result("source %u %u", p.sourceWidth, p.sourceHeight);
+            Result("fsrtarget %d %u %u", p.fsrTarget ? 1 : 0, p.fsrTargetWidth, p.fsrTargetHeight);
+            Result("fsrshaders %d %d", p.easuPS ? 1 : 0, p.rcasPS ? 1 : 0);
+            Result("presented %u", p.presentedFrames);
+            Result("systemmemory %d", p.systemMemoryCopy ? 1 : 0);
+        } else {
+            Result("error unknown command %s", command.c_str());
+            return 1;
+        }
+    }
+    Result("done");
+    return 0;
+}
