@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "ShaderCommands.h"
 #include "shared/CoreExports.h"
 
 namespace {
@@ -472,7 +473,7 @@ void RunCommand(const Args& a) {
             Sleep(10);
         }
         Out("sleep: done");
-    } else {
+    } else if (!RunShaderCommand(a, h.device, Out)) {  // shader commands: ShaderCommands.cpp
         Out("%s: unknown command", c.c_str());
     }
 }
