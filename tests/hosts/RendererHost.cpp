@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "HostScenes.h"
+#include "ShaderCommands.h"
 #include "shared/CoreExports.h"
 
 namespace {
@@ -499,7 +500,8 @@ void RunCommand(const Args& a) {
             Sleep(10);
         }
         Out("sleep: done");
-    } else if (!RunSceneCommand(h.device, a, OutLine)) {
+    } else if (!RunShaderCommand(a, h.device, Out) &&  // shader commands: ShaderCommands.cpp
+               !RunSceneCommand(h.device, a, OutLine)) {   // scene commands: HostScenes.cpp
         Out("%s: unknown command", c.c_str());
     }
 }
