@@ -205,7 +205,7 @@ void ReleaseScene(IDirect3DDevice8* device) {
 bool RunSceneCommand(IDirect3DDevice8* device, const std::vector<std::string>& args, void (*out)(const char* line)) {
     char line[160];
     const std::string& command = args[0];
-    if (command != "scene" && command != "readback" && command != "scenerelease") return false;
+    if (command != "scene" && command != "readback" && command != "scenerelease" && command != "badcopy") return false;
     if (!device) {
         snprintf(line, sizeof(line), "%s: no device", command.c_str());
         out(line);
@@ -244,6 +244,17 @@ bool RunSceneCommand(IDirect3DDevice8* device, const std::vector<std::string>& a
         }
         image->UnlockRect();
         image->Release();
+    } else if (command == "badcopy") {
+        // Image surfaces of different formats: the copy is refused (and logged by the renderer).
+        IDirect3DSurface8* source = nullptr;
+        IDirect3DSurface8* destination = nullptr;
+        device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &source);
+        device->CreateImageSurface(4, 4, D3DFMT_R5G6B5, &destination);
+        const HRESULT result = device->CopyRects(source, nullptr, 0, destination, nullptr);
+        snprintf(line, sizeof(line), "badcopy: hr=0x%08lx", result);
+        out(line);
+        if (source) source->Release();
+        if (destination) destination->Release();
     } else {
         ReleaseScene(device);
         out("scenerelease: done");

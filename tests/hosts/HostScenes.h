@@ -15,6 +15,7 @@
 //                      a state block that binds it
 //   readback X Y...    the back buffer's colours at the points, read with GetFrontBuffer
 //   scenerelease       releases what the scenes made
+//   badcopy            CopyRects between image surfaces of different formats
 // Results are written with the given line writer.
 bool RunSceneCommand(IDirect3DDevice8* device, const std::vector<std::string>& args,
                      void (*out)(const char* line));

@@ -51,7 +51,7 @@ TEST(HostScenes, FramesDrawnFromBuffersTexturesFogAndStateBlocksReachTheScreen) 
                                "scene 0xffff00ff\npresent 3\n"
                                "readback 32 32 96 32 16 96 48 96 96 96\npixels 32 32 96 32 16 96 48 96 96 96\n"
                                "scene 0xff00ffff\npresent 3\nreadback 96 96\npixels 96 96\n"
-                               "scenerelease\n"));
+                               "scenerelease\nbadcopy\n"));
     ASSERT_EQ(game.Run(L"Varn.exe", L"script.txt results.txt"), 0);
     const auto lines = kelvane::test::SplitLines(game.ReadFile(L"results.txt"));
     std::string dump;
@@ -60,6 +60,14 @@ TEST(HostScenes, FramesDrawnFromBuffersTexturesFogAndStateBlocksReachTheScreen) 
     // Lit green, fogged blue, the rendered texture (red left half, yellow), the managed texture of the frame.
     const std::vector<Rgb> expected = {{0, 255, 0}, {0, 0, 255}, {255, 0, 0}, {255, 255, 0}, {255, 0, 255},
                                        {0, 255, 255}};
+    // A refused copy is answered and logged with both pools and formats.
+    bool answered = false;
+    for (const auto& line : lines) answered = answered || line == "badcopy: hr=0x8876086c";
+    EXPECT_TRUE(answered) << dump;
+    const std::string log = game.ReadFile(L"Kelvane\\renderer.log");
+    EXPECT_NE(log.find("CopyRects failed 0x8876086c (src pool 2 fmt 21, dst pool 2 fmt 23)"), std::string::npos)
+        << log;
+
     for (const char* prefix : {"readback ", "pixel "}) {
         const auto colors = Parse(lines, prefix);
         ASSERT_EQ(colors.size(), expected.size()) << prefix << "\n" << dump;
