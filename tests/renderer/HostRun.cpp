@@ -68,16 +68,4 @@ std::vector<Rgb> Pixels(const HostRun& run) {
     return pixels;
 }
 
-bool SettingsFileSupported() {
-    static const bool supported = [] {
-        GameFolder game("Renderer/SettingsFileProbe");
-        game.CopyIn(RENDERER_HOST, L"Varn.exe");
-        game.CopyIn(KELVANE_RENDERER_DLL, L"d3d8.dll");
-        game.WriteFile(L"script.txt", "create\n");
-        game.Run(L"Varn.exe", L"script.txt results.txt");
-        return game.Exists(L"Kelvane\\VarnKelvane.ini");
-    }();
-    return supported;
-}
-
 }  // namespace kelvane::test

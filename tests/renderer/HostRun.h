@@ -34,7 +34,4 @@ struct Rgb {
 };
 std::vector<Rgb> Pixels(const HostRun& run);
 
-// Whether the settings file is read and written by this build (the renderer creates it when missing).
-bool SettingsFileSupported();
-
 }  // namespace kelvane::test

@@ -277,11 +277,10 @@ TEST(DeviceOnWine, GammaRampStartsAsIdentityAndIsStoredAsGiven) {
 }
 
 TEST(DeviceOnWine, MultisamplingFollowsTheSettingsOrTheGameAndDropsWhatTheAdapterCannotDo) {
-    if (!SettingsFileSupported()) GTEST_SKIP() << "this build does not read the settings file yet";
     struct Case {
         int settingsSamples;
         int gameSamples;
-    } cases[] = {{4, 0}, {1, 2}, {8, 0}, {0, 0}};
+    } cases[] = {{4, 0}, {1, 4}, {8, 4}, {0, 0}};
     for (const Case& c : cases) {
         HostOptions options;
         options.settings = "[Graphics]\nMSAA=" + std::to_string(c.settingsSamples) + "\n";
@@ -291,6 +290,7 @@ TEST(DeviceOnWine, MultisamplingFollowsTheSettingsOrTheGameAndDropsWhatTheAdapte
         int wanted = c.settingsSamples >= 2 ? c.settingsSamples : c.gameSamples;
         bool supported = wanted == 0 || run.Result("checkms " + std::to_string(wanted) + ":").find("hr=0x00000000") !=
                                             std::string::npos;
+        // An adapter that cannot do the settings' count gets no multisampling, not the game's own count.
         std::string expected = "Back buffer 320x240 msaa=" + std::to_string(supported ? wanted : 0) + " depth=0";
         EXPECT_EQ(run.LogLines(expected).size(), 1u) << run.Dump();
     }
@@ -395,7 +395,6 @@ TEST(SharedStateOnWine, WithoutACoreTheRendererRunsWithoutTheSharedFeatures) {
 }
 
 TEST(SharedStateOnWine, SettingsAreReloadedAtThePresentAfterEachGenerationChange) {
-    if (!SettingsFileSupported()) GTEST_SKIP() << "this build does not read the settings file yet";
     HostOptions options;
     options.core = true;
     options.settings = "[Graphics]\nLegacyRenderer=0\n";
@@ -419,7 +418,6 @@ TEST(SharedStateOnWine, SettingsAreReloadedAtThePresentAfterEachGenerationChange
 }
 
 TEST(LegacyRendererOnWine, LegacySwitchHandsOutTheSystemDirect3D8AndNothingElseRuns) {
-    if (!SettingsFileSupported()) GTEST_SKIP() << "this build does not read the settings file yet";
     HostOptions options;
     options.core = true;
     options.settings = "[Graphics]\nLegacyRenderer=1\n";
