@@ -1,5 +1,6 @@
 // What the draw path puts on the screen, read back from the emulated back buffer.
 #include "DeviceFixture.h"
+#include "shared/Settings.h"
 
 namespace kelvane::d3d8::test {
 namespace {
@@ -29,11 +30,13 @@ struct FilterCase {
     const char* name;
     DWORD filter;
     bool blended;
+    int anisotropy;  // the setting; at 2 or more linear minification becomes anisotropic
 };
 
 class FilterTest : public DeviceFixture, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(FilterTest, TextureIsSampledWithTheGamesFilter) {
+    GetSettings().Anisotropy = GetParam().anisotropy;
     d8::IDirect3DTexture8* texture = MakeTexture(2, 2, {kRed, kGreen, kBlue, kWhite});
     ASSERT_NE(texture, nullptr);
     UseTextureOnly();
@@ -42,6 +45,10 @@ TEST_P(FilterTest, TextureIsSampledWithTheGamesFilter) {
     device_->SetTextureStageState(0, d8::D3DTSS_MINFILTER, GetParam().filter);
     device_->SetTextureStageState(0, d8::D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
     device_->SetTextureStageState(0, d8::D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    DWORD sent = 0;
+    Renderer()->device9->GetSamplerState(0, D3DSAMP_MINFILTER, &sent);
+    const bool forced = GetParam().anisotropy > 1 && GetParam().filter == D3DTEXF_LINEAR;
+    EXPECT_EQ(sent, forced ? DWORD(D3DTEXF_ANISOTROPIC) : GetParam().filter);
     DrawQuad(0, 0, 64, 64, kWhite);
     const auto frame = ReadFrame();
     EXPECT_EQ(Pixel(frame, 2, 2), kRed);
@@ -60,8 +67,10 @@ TEST_P(FilterTest, TextureIsSampledWithTheGamesFilter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, FilterTest,
-                         ::testing::Values(FilterCase{"Point", D3DTEXF_POINT, false},
-                                           FilterCase{"Linear", D3DTEXF_LINEAR, true}),
+                         ::testing::Values(FilterCase{"Point", D3DTEXF_POINT, false, 1},
+                                           FilterCase{"Linear", D3DTEXF_LINEAR, true, 1},
+                                           FilterCase{"PointWithAnisotropySet", D3DTEXF_POINT, false, 8},
+                                           FilterCase{"ForcedAnisotropic", D3DTEXF_LINEAR, true, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderingTest, AlphaBlendingMixesWithTheBackground) {
