@@ -4,12 +4,9 @@
 #include "../shared/Log.h"
 #include "../shared/Settings.h"
 #include "EngineConfig.h"
+#include "WindowPlacement.h"
 
 namespace kelvane {
-
-// Places the game window and recomputes the render size under the current settings. The window feature
-// defines it; without that feature there is no window to place.
-__attribute__((weak)) void ReapplyWindowMode() {}
 
 namespace {
 SharedState g_sharedState = {0, 1.0f, 0, 0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // as kInitialSharedState

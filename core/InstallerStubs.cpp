@@ -3,9 +3,6 @@
 
 namespace kelvane {
 
-void InstallWindowHooks() {}
-void InstallCanvasHooks() {}
-void InstallFOVHooks() {}
 void InstallMouseHooks() {}
 void InstallIntroSkipHooks() {}
 void InstallMenuCursorHooks() {}

@@ -5,18 +5,7 @@
 
 using namespace standin;
 
-// UD3DRenderDevice::SetRes(viewport, width, height, fullscreen) -> success.
-extern "C" STANDIN_THISCALL STANDIN_HOOKABLE int32_t UD3DRenderDevice_SetRes(UObject* self, UObject* viewport,
-                                                                           int32_t width, int32_t height,
-                                                                           int32_t fullscreen) {
-    StandIn_Journal("UD3DRenderDevice::SetRes %dx%d fullscreen=%d", width, height, fullscreen);
-    return 1;
-}
-
-// UD3DRenderDevice::GetAvailableRes(resolution list): 8-byte entries {width, height}.
-extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UD3DRenderDevice_GetAvailableRes(UObject* self, FArray* list) {
-    StandIn_Journal("UD3DRenderDevice::GetAvailableRes");
-}
+// SetRes and GetAvailableRes: RenderDevice.cpp.
 
 // UD3DRenderDevice::Video_CopyTexToScreen(four 32-bit values).
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UD3DRenderDevice_Video_CopyTexToScreen(UObject* self, int32_t a,

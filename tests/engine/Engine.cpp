@@ -9,11 +9,7 @@ using namespace standin;
 extern "C" UClass FontClassObject;
 UClass FontClassObject = {};
 
-// UViewport::Exec(command, output device) -> handled.
-extern "C" STANDIN_THISCALL STANDIN_HOOKABLE int32_t UViewport_Exec(UObject* self, const char* command, void* output) {
-    StandIn_Journal("UViewport::Exec %s", command ? command : "(null)");
-    return 0;
-}
+// The console path, canvas and camera: EngineViewport.cpp.
 
 // UGameEngine::GetMaxTickRate() -> ticks per second.
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE float UGameEngine_GetMaxTickRate(UObject* self) {

@@ -157,7 +157,7 @@ void ForwardedStep(const std::string& name) {
 
 // Calls: a stand-in engine function by its decorated export, with a stand-in object and fixed arguments.
 void CallStep(const std::string& name) {
-    static standin::UObject object[8] = {};  // big enough for any object field the engine touches
+    static standin::UObject object[16] = {};  // big enough for any object field the engine touches
     auto find = [](const char* module, const char* export_) { return Proc(GetModuleHandleA(module), export_); };
     if (name == "ResizeViewport") {
         using Fn = int32_t(STANDIN_THISCALL*)(void*, uint32_t, int32_t, int32_t);
