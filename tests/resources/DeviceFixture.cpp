@@ -16,7 +16,8 @@ void DeviceFixture::SetUp() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"ResourceTestWindow";
     RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, L"ResourceTestWindow", L"resources", WS_POPUP | WS_VISIBLE, 0, 0, kSize, kSize,
+    // Never shown: the picture is read from the back buffer, and other tests read the screen.
+    window_ = CreateWindowExW(0, L"ResourceTestWindow", L"resources", WS_POPUP, 0, 0, kSize, kSize,
                               nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window_, nullptr);
 
