@@ -9,7 +9,6 @@ void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}
 void InstallFontTextureHooks() {}
 void InstallMovieHooks() {}
-void InstallSaveBackup() {}
 void InstallGamepadBindingHooks() {}
 
 }  // namespace kelvane
