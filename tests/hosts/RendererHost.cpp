@@ -5,7 +5,8 @@
 //   renderer_host.exe [script [results]]   (defaults: script.txt, results.txt in the current folder)
 //
 // Commands (numbers are decimal unless they start with 0x; key=value arguments may come in any order):
-//   window W H [X Y]         game window: a visible pop-up at X,Y (0,0) with a client area of W x H
+//   window W H [X Y [topmost]]   game window: a visible pop-up with a client area of W x H at X,Y (0,1200:
+//                            below the screen)
 //   resize W H               new client size of the game window
 //   core                     loads the stand-in core (dinput8.dll of the game folder)
 //   systemdinput             loads the system's dinput8.dll by its full path, as the core does
@@ -214,10 +215,13 @@ void RunCommand(const Args& a) {
         windowClass.lpszClassName = L"RendererHostGame";
         windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClassW(&windowClass);
-        // Topmost, so that no other test's window covers it when the screen is read back.
-        h.window = CreateWindowExW(WS_EX_TOPMOST, L"RendererHostGame", L"Renderer host", WS_POPUP | WS_VISIBLE,
-                                   int(Number(arg(3))), int(Number(arg(4))), int(Number(arg(1))),
-                                   int(Number(arg(2))), nullptr, nullptr, windowClass.hInstance, nullptr);
+        // Below the visible screen unless placed, so that it covers no window another test reads back; a window
+        // this test reads back itself is placed on the screen and kept topmost.
+        const bool topmost = arg(5, "") == "topmost";
+        h.window = CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, L"RendererHostGame", L"Renderer host",
+                                   WS_POPUP | WS_VISIBLE, int(Number(arg(3, "0"))), int(Number(arg(4, "1200"))),
+                                   int(Number(arg(1))), int(Number(arg(2))), nullptr, nullptr, windowClass.hInstance,
+                                   nullptr);
         PumpMessages();
         RECT client = {};
         GetClientRect(h.window, &client);

@@ -94,10 +94,21 @@ public:
     HRESULT STDMETHODCALLTYPE GetAdapterDisplayModeEx(UINT, D3DDISPLAYMODEEX*, D3DDISPLAYROTATION*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE CreateDeviceEx(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*, D3DDISPLAYMODEEX*,
-                                             IDirect3DDevice9Ex**) override {
+    HRESULT STDMETHODCALLTYPE CreateDeviceEx(UINT, D3DDEVTYPE, HWND focus, DWORD flags, D3DPRESENT_PARAMETERS* parameters,
+                                             D3DDISPLAYMODEEX* mode, IDirect3DDevice9Ex**) override {
+        ++deviceRequests;
+        deviceFocus = focus;
+        deviceFlags = flags;
+        deviceParameters = *parameters;
+        deviceFullscreenMode = mode;
         return E_NOTIMPL;
     }
+    // What the last CreateDeviceEx asked for.
+    int deviceRequests = 0;
+    HWND deviceFocus = nullptr;
+    DWORD deviceFlags = 0;
+    D3DPRESENT_PARAMETERS deviceParameters = {};
+    D3DDISPLAYMODEEX* deviceFullscreenMode = reinterpret_cast<D3DDISPLAYMODEEX*>(1);
     HRESULT STDMETHODCALLTYPE GetAdapterLUID(UINT, LUID*) override { return E_NOTIMPL; }
 };
 
@@ -305,9 +316,54 @@ TEST_F(AdapterLogic, CreateDeviceRefusesMissingParametersOrOutAndClearsTheOut) {
     d8::IDirect3DDevice8* device = reinterpret_cast<d8::IDirect3DDevice8*>(1);
     EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, nullptr, 0, nullptr, &device), kInvalidCall);
     EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, nullptr, 0, &parameters, nullptr), kInvalidCall);
+    EXPECT_EQ(fake.deviceRequests, 0);
     // The fake cannot make devices: the failure comes back, the out is null and nothing survives.
     EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, nullptr, 0, &parameters, &device), E_NOTIMPL);
     EXPECT_EQ(device, nullptr);
+}
+
+TEST_F(AdapterLogic, Direct3D9DeviceLivesOnTheHiddenWindowAndIsNeverPure) {
+    d8::D3DPRESENT_PARAMETERS parameters = {};
+    parameters.BackBufferWidth = 1024;
+    parameters.BackBufferHeight = 768;
+    parameters.BackBufferFormat = d8::D3DFMT_R5G6B5;
+    parameters.MultiSampleType = d8::D3DMULTISAMPLE_4_SAMPLES;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = d8::D3DFMT_D16;
+    parameters.Windowed = FALSE;
+    parameters.SwapEffect = d8::D3DSWAPEFFECT_FLIP;
+    d8::IDirect3DDevice8* device = nullptr;
+    const DWORD gameFlags = D3DCREATE_PUREDEVICE | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE;
+    HWND gameWindow = GetDesktopWindow();
+    EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, gameWindow, gameFlags, &parameters, &device), E_NOTIMPL);
+    ASSERT_EQ(fake.deviceRequests, 1);
+    EXPECT_EQ(fake.deviceFlags, DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE |
+                                      D3DCREATE_NOWINDOWCHANGES));
+    EXPECT_EQ(fake.deviceFullscreenMode, nullptr);
+    const D3DPRESENT_PARAMETERS& p = fake.deviceParameters;
+    EXPECT_EQ(p.hDeviceWindow, fake.deviceFocus);
+    ASSERT_NE(p.hDeviceWindow, nullptr);
+    EXPECT_NE(p.hDeviceWindow, gameWindow) << "the game's window is only ever touched by the presenter";
+    wchar_t className[64] = {};
+    GetClassNameW(p.hDeviceWindow, className, 64);
+    EXPECT_STREQ(className, L"VarnKelvaneD3D9");
+    EXPECT_FALSE(IsWindowVisible(p.hDeviceWindow));
+    EXPECT_EQ(GetWindowLongW(p.hDeviceWindow, GWL_STYLE) & WS_POPUP, LONG(WS_POPUP));
+    EXPECT_EQ(p.BackBufferWidth, 64u);
+    EXPECT_EQ(p.BackBufferHeight, 64u);
+    EXPECT_EQ(p.BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(p.BackBufferCount, 1u);
+    EXPECT_EQ(p.MultiSampleType, D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(p.SwapEffect, D3DSWAPEFFECT_DISCARD);
+    EXPECT_TRUE(p.Windowed);
+    EXPECT_FALSE(p.EnableAutoDepthStencil);
+    EXPECT_EQ(p.PresentationInterval, UINT(D3DPRESENT_INTERVAL_IMMEDIATE));
+
+    // One hidden window serves every device of the process.
+    HWND first = p.hDeviceWindow;
+    EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, gameWindow, 0, &parameters, &device), E_NOTIMPL);
+    EXPECT_EQ(fake.deviceParameters.hDeviceWindow, first);
+    EXPECT_EQ(fake.deviceFlags, DWORD(D3DCREATE_NOWINDOWCHANGES));
 }
 
 }  // namespace

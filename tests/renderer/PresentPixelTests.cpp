@@ -1,6 +1,5 @@
 // End to end: the stand-in game clears its back buffer and presents through the real d3d8.dll; the colour is read
-// back from a screenshot of the virtual display. The game window sits in the lower right part of the screen,
-// away from the windows of the other renderer tests, which run meanwhile at the top-left corner.
+// back from a screenshot of the virtual display, where the game window sits topmost in the lower right part.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,7 +37,7 @@ HostRun RunScript(const std::string& script, const HostOptions& options = {}) {
 const char* const kPointFilter = "[Display]\nScalingFilter=point\n";
 
 TEST(PresentOnScreen, ClearedBackBufferReachesTheGameWindow) {
-    HostRun run = RunScript("window 320 240 1500 700\ncreate\ndevice\nclear 0xff3366cc\npresent 3\npixels 5 5 160 120 314 234\n"
+    HostRun run = RunScript("window 320 240 1500 700 topmost\ncreate\ndevice\nclear 0xff3366cc\npresent 3\npixels 5 5 160 120 314 234\n"
                       "clear 0xffe01040\npresent 3\npixels 160 120\n");
     std::vector<Rgb> pixels = Pixels(run);
     ASSERT_EQ(pixels.size(), 4u) << run.Dump();
@@ -49,7 +48,7 @@ TEST(PresentOnScreen, ClearedBackBufferReachesTheGameWindow) {
 TEST(PresentOnScreen, ResetToAnotherAspectShowsTheNewSizeLetterboxed) {
     HostOptions options;
     options.settings = kPointFilter;
-    HostRun run = RunScript("window 400 300 1500 700\ncreate\ndevice\nclear 0xffff0000\npresent 3\npixels 200 10 200 290\n"
+    HostRun run = RunScript("window 400 300 1500 700 topmost\ncreate\ndevice\nclear 0xffff0000\npresent 3\npixels 200 10 200 290\n"
                       "reset w=400 h=150\nclear 0xff00ff00\npresent 3\npixels 200 10 200 80 200 150 200 220 200 290\n",
                       options);
     std::vector<Rgb> pixels = Pixels(run);
@@ -67,7 +66,7 @@ TEST(PresentOnScreen, ResetToAnotherAspectShowsTheNewSizeLetterboxed) {
 TEST(PresentOnScreen, GammaRampChangesThePresentedColourAsTheRampSays) {
     HostOptions options;
     options.settings = kPointFilter;
-    HostRun run = RunScript("window 320 240 1500 700\ncreate\ndevice\nclear 0xffc86432\ngamma scale 0.5 1 2\npresent 3\n"
+    HostRun run = RunScript("window 320 240 1500 700 topmost\ncreate\ndevice\nclear 0xffc86432\ngamma scale 0.5 1 2\npresent 3\n"
                       "pixels 160 120\ngamma identity\npresent 3\npixels 160 120\ngamma entry 200 0\npresent 3\n"
                       "pixels 160 120\n",
                       options);
@@ -84,7 +83,7 @@ TEST(PresentOnScreen, MovieViewportIsClearedBlackAndTheFrameCentredAtItsAspect) 
     options.settings = kPointFilter;
     // The game clears red, then sets the viewport for a 2:1 movie frame and clears what it believes is the whole
     // viewport green: only the centred 400 x 200 part is green, the bands are black.
-    HostRun run = RunScript("core\nwindow 400 300 1500 700\ncreate\ndevice\nclear 0xffff0000\nshared movieAspect 2\n"
+    HostRun run = RunScript("core\nwindow 400 300 1500 700 topmost\ncreate\ndevice\nclear 0xffff0000\nshared movieAspect 2\n"
                       "viewport 0 0 400 300\nclear 0xff00ff00\npresent 3\npixels 200 20 200 60 200 150 200 240 200 280\n",
                       options);
     std::vector<Rgb> pixels = Pixels(run);
