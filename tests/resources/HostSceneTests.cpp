@@ -47,7 +47,7 @@ TEST(HostScenes, FramesDrawnFromBuffersTexturesFogAndStateBlocksReachTheScreen) 
     ASSERT_TRUE(game.CopyIn(RENDERER_HOST, L"Varn.exe"));
     ASSERT_TRUE(game.CopyIn(KELVANE_RENDERER_DLL, L"d3d8.dll"));
     ASSERT_TRUE(game.WriteFile(L"script.txt",
-                               "window 128 128 1760 400\ncreate\ndevice w=128 h=128 depth=1\n"
+                               "window 128 128 1760 400 topmost\ncreate\ndevice w=128 h=128 depth=1\n"
                                "scene 0xffff00ff\npresent 3\n"
                                "readback 32 32 96 32 16 96 48 96 96 96\npixels 32 32 96 32 16 96 48 96 96 96\n"
                                "scene 0xff00ffff\npresent 3\nreadback 96 96\npixels 96 96\n"

@@ -62,7 +62,7 @@ HostResult RunHost(const std::string& name, const std::string& body)
         run.exitCode = kStartFailed;
         return run;
     }
-    const std::string script = "window 64 64\ncreate\ndevice w=64 h=64\ndrawstates\n" + body;
+    const std::string script = "window 64 64 1600 100 topmost\ncreate\ndevice w=64 h=64\ndrawstates\n" + body;
     game.WriteFile(L"script.txt", script);
     run.exitCode = game.Run(L"Varn.exe", L"script.txt results.txt", 120000);
     run.results = SplitLines(game.ReadFile(L"results.txt"));
