@@ -98,7 +98,7 @@ TEST(ShaderHost, VertexAndPixelShaderDrawTheExpectedPixels)
                                                            "setps m\n"
                                                            "clear 0xff000000\n"
                                                            "drawmodel\n"
-                                                           "present\n"
+                                                           "present 3\n"
                                                            "pixels 16 16 48 16 16 48 48 48 1 62\n");
     ASSERT_EQ(run.exitCode, 0) << run.Dump();
     EXPECT_EQ(run.Line("vshader t:"), std::string("vshader t: ") + kOk + " odd=1") << run.Dump();
@@ -124,7 +124,7 @@ TEST(ShaderHost, FixedFunctionFormatsThroughSetVertexShader)
                                                            "setvs 0x42\n"
                                                            "getvs\n"
                                                            "drawclip 0xff40ff20 0.5 1\n"
-                                                           "present\n"
+                                                           "present 3\n"
                                                            "pixels 10 30 40 30 56 30\n");
     ASSERT_EQ(run.exitCode, 0) << run.Dump();
     EXPECT_EQ(run.Line("setvs 0x44:"), std::string("setvs 0x44: ") + kOk);
@@ -151,7 +151,7 @@ TEST(ShaderHost, DeclarationOnlyHandleDrawsWithFixedFunction)
                                                       "setps 0\n"
                                                       "clear 0xff000000\n"
                                                       "drawclip 0xff40ff20 0 1\n"
-                                                      "present\n"
+                                                      "present 3\n"
                                                       "pixels 10 30 50 30\n");
     ASSERT_EQ(run.exitCode, 0) << run.Dump();
     EXPECT_EQ(run.Line("vsfunc c:").rfind(std::string("vsfunc c: ") + kOk + " size=0 ", 0), 0u) << run.Dump();
