@@ -58,12 +58,17 @@ void StartUp(HINSTANCE instance) {
 
 }  // namespace
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         StartUp(instance);
     } else if (reason == DLL_PROCESS_DETACH) {
-        // Nothing is undone: the game is ending.
-        Log("Shutdown");
+        // Nothing is undone: the game is ending. A non-null reserved pointer means the whole process ends,
+        // and the threads the system killed first may have left the log locked.
+        if (reserved) {
+            LogAtProcessExit("Shutdown");
+        } else {
+            Log("Shutdown");
+        }
     }
     return TRUE;
 }

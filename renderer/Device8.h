@@ -10,7 +10,9 @@
 #include "../shared/SharedState.h"
 #include "ComPtr.h"
 #include "D3D8Interfaces.h"
+#include "DeviceAnchor.h"
 #include "Presenter.h"
+#include "StateBlockTable.h"
 
 namespace kelvane::d3d8 {
 
@@ -171,6 +173,15 @@ public:
     int32_t lastSettingsGeneration = 0;
     GetReplacementFn replacementLookup = nullptr;
 
+    // ---- Draw path and resources (Device8States.cpp, Device8Draw.cpp, Device8Copy.cpp) ----
+    // The anchor every resource wrapper shares with the device, cleared when the device goes.
+    const DeviceAnchorPtr& Anchor() const { return anchor.Get(); }
+    // CopyRects; opaqueAlpha lets an X8R8G8B8 source fill an A8R8G8B8 destination (the front-buffer read).
+    HRESULT CopySurfaceRects(Surface8* source, const RECT* rects, UINT count, Surface8* destination,
+                             const POINT* points, bool opaqueAlpha);
+    // The state blocks the game made, by token.
+    StateBlockTable stateBlocks;
+
 private:
     ~Device8();
 
@@ -178,6 +189,14 @@ private:
     void UnbindTexture(DWORD stage);
     // Frees the shader records of the shader-handle tables and their Direct3D 9 objects.
     void ReleaseShaderRecords();
+
+    // Draw path helpers.
+    void RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, BaseTextureCommon* part);
+    void RereadBoundTextures();
+    void UploadBoundTextures();
+
+    // Cleared when the device is destroyed, after the destructor has released what it holds.
+    DeviceAnchorOwner anchor{this};
 };
 
 // The identity gamma ramp: entry i is i * 257 in all three channels.

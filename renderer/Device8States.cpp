@@ -1,56 +1,292 @@
-// State translation, state blocks, textures, streams, render targets and draws: not offered yet; every
-// operation answers D3DERR_INVALIDCALL until the draw path lands.
+// Render, texture-stage and sampler states, state blocks, textures, streams, indices and render targets: where
+// Direct3D 8 and Direct3D 9 differ, and the forced anisotropic filtering of the settings.
+#include <cstring>
+
+#include "../shared/Settings.h"
+#include "BaseTextureCommon.h"
+#include "Buffer8.h"
 #include "Device8.h"
+#include "Surface8.h"
+#include "WrapperData.h"
 
 namespace kelvane::d3d8 {
 
-HRESULT STDMETHODCALLTYPE Device8::SetRenderTarget(d8::IDirect3DSurface8* pRenderTarget, d8::IDirect3DSurface8* pNewZStencil) { return kInvalidCall; }
+namespace {
 
-HRESULT STDMETHODCALLTYPE Device8::GetRenderTarget(d8::IDirect3DSurface8** ppRenderTarget) { return kInvalidCall; }
+// The last Z bias the game set, for every device of the process.
+DWORD lastZBias = 0;
 
-HRESULT STDMETHODCALLTYPE Device8::GetDepthStencilSurface(d8::IDirect3DSurface8** ppZStencilSurface) { return kInvalidCall; }
+constexpr DWORD kRsLinePattern = 10;
+constexpr DWORD kRsZVisible = 30;
+constexpr DWORD kRsEdgeAntialias = 40;
+constexpr DWORD kRsZBias = 47;
+constexpr DWORD kRsSoftwareVertexProcessing = 153;
+constexpr DWORD kRsPatchSegments = 164;
+constexpr DWORD kMixedVertexProcessing = 0x80;
 
-HRESULT STDMETHODCALLTYPE Device8::SetRenderState(d8::D3DRENDERSTATETYPE State, DWORD Value) { return kInvalidCall; }
+constexpr DWORD kTssMinFilter = 17;
+constexpr DWORD kTssMaxAnisotropy = 21;
 
-HRESULT STDMETHODCALLTYPE Device8::GetRenderState(d8::D3DRENDERSTATETYPE State, DWORD* pValue) { return kInvalidCall; }
+// Direct3D 8 texture-stage state to Direct3D 9 sampler state; 0 for a state that stays a stage state.
+D3DSAMPLERSTATETYPE MapSamplerState(DWORD type) {
+    switch (type) {
+    case 13: return D3DSAMP_ADDRESSU;
+    case 14: return D3DSAMP_ADDRESSV;
+    case 15: return D3DSAMP_BORDERCOLOR;
+    case 16: return D3DSAMP_MAGFILTER;
+    case 17: return D3DSAMP_MINFILTER;
+    case 18: return D3DSAMP_MIPFILTER;
+    case 19: return D3DSAMP_MIPMAPLODBIAS;
+    case 20: return D3DSAMP_MAXMIPLEVEL;
+    case 21: return D3DSAMP_MAXANISOTROPY;
+    case 25: return D3DSAMP_ADDRESSW;
+    default: return D3DSAMPLERSTATETYPE(0);
+    }
+}
 
-HRESULT STDMETHODCALLTYPE Device8::BeginStateBlock() { return kInvalidCall; }
+bool IsTextureType(D3DRESOURCETYPE type) {
+    return type == D3DRTYPE_TEXTURE || type == D3DRTYPE_VOLUMETEXTURE || type == D3DRTYPE_CUBETEXTURE;
+}
 
-HRESULT STDMETHODCALLTYPE Device8::EndStateBlock(DWORD* pToken) { return kInvalidCall; }
+DWORD ForcedAnisotropy() {
+    const int32_t value = GetSettings().Anisotropy;
+    return value > 1 ? DWORD(value) : 0;
+}
 
-HRESULT STDMETHODCALLTYPE Device8::ApplyStateBlock(DWORD Token) { return kInvalidCall; }
+}  // namespace
 
-HRESULT STDMETHODCALLTYPE Device8::CaptureStateBlock(DWORD Token) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::SetRenderState(d8::D3DRENDERSTATETYPE State, DWORD Value) {
+    switch (DWORD(State)) {
+    case kRsLinePattern:
+    case kRsZVisible:
+    case kRsPatchSegments:
+        return kD3DOk;
+    case kRsEdgeAntialias:
+        return device9->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, Value);
+    case kRsZBias: {
+        lastZBias = Value;
+        const float bias = float(Value) * -1.5259022e-05f;
+        DWORD bits = 0;
+        memcpy(&bits, &bias, sizeof(bits));
+        return device9->SetRenderState(D3DRS_DEPTHBIAS, bits);
+    }
+    case kRsSoftwareVertexProcessing:
+        if (behaviorFlags & kMixedVertexProcessing) return device9->SetSoftwareVertexProcessing(Value);
+        return kD3DOk;
+    default:
+        return device9->SetRenderState(D3DRENDERSTATETYPE(State), Value);
+    }
+}
 
-HRESULT STDMETHODCALLTYPE Device8::DeleteStateBlock(DWORD Token) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::GetRenderState(d8::D3DRENDERSTATETYPE State, DWORD* pValue) {
+    if (!pValue) return kInvalidCall;
+    switch (DWORD(State)) {
+    case kRsLinePattern:
+    case kRsZVisible:
+    case kRsPatchSegments:
+        *pValue = 0;
+        return kD3DOk;
+    case kRsEdgeAntialias:
+        device9->GetRenderState(D3DRS_ANTIALIASEDLINEENABLE, pValue);
+        return kD3DOk;
+    case kRsZBias:
+        *pValue = lastZBias;
+        return kD3DOk;
+    case kRsSoftwareVertexProcessing:
+        *pValue = device9->GetSoftwareVertexProcessing();
+        return kD3DOk;
+    default:
+        return device9->GetRenderState(D3DRENDERSTATETYPE(State), pValue);
+    }
+}
 
-HRESULT STDMETHODCALLTYPE Device8::CreateStateBlock(d8::D3DSTATEBLOCKTYPE Type, DWORD* pToken) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::SetTextureStageState(DWORD Stage, d8::D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
+    if (Stage >= kTextureStages) return kInvalidCall;
+    const D3DSAMPLERSTATETYPE sampler = MapSamplerState(DWORD(Type));
+    if (sampler == 0) return device9->SetTextureStageState(Stage, D3DTEXTURESTAGESTATETYPE(Type), Value);
+    if (DWORD(Type) == kTssMinFilter) {
+        gameMinFilter[Stage] = Value;
+        const DWORD forced = ForcedAnisotropy();
+        if (forced && Value == D3DTEXF_LINEAR) {
+            device9->SetSamplerState(Stage, D3DSAMP_MAXANISOTROPY, forced);
+            return device9->SetSamplerState(Stage, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
+        }
+        device9->SetSamplerState(Stage, D3DSAMP_MAXANISOTROPY, gameMaxAnisotropy[Stage] ? gameMaxAnisotropy[Stage] : 1);
+        return device9->SetSamplerState(Stage, D3DSAMP_MINFILTER, Value);
+    }
+    if (DWORD(Type) == kTssMaxAnisotropy) {
+        gameMaxAnisotropy[Stage] = Value;
+        if (ForcedAnisotropy() && gameMinFilter[Stage] == D3DTEXF_LINEAR) return kD3DOk;
+        return device9->SetSamplerState(Stage, D3DSAMP_MAXANISOTROPY, Value);
+    }
+    return device9->SetSamplerState(Stage, sampler, Value);
+}
 
-HRESULT STDMETHODCALLTYPE Device8::GetTexture(DWORD Stage, d8::IDirect3DBaseTexture8** ppTexture) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::GetTextureStageState(DWORD Stage, d8::D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
+    if (!pValue || Stage >= kTextureStages) return kInvalidCall;
+    const D3DSAMPLERSTATETYPE sampler = MapSamplerState(DWORD(Type));
+    if (sampler == 0) return device9->GetTextureStageState(Stage, D3DTEXTURESTAGESTATETYPE(Type), pValue);
+    if (DWORD(Type) == kTssMinFilter) {
+        *pValue = gameMinFilter[Stage];
+        return kD3DOk;
+    }
+    if (DWORD(Type) == kTssMaxAnisotropy) {
+        *pValue = gameMaxAnisotropy[Stage];
+        return kD3DOk;
+    }
+    return device9->GetSamplerState(Stage, sampler, pValue);
+}
 
-HRESULT STDMETHODCALLTYPE Device8::SetTexture(DWORD Stage, d8::IDirect3DBaseTexture8* pTexture) { return kInvalidCall; }
+void Device8::RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, BaseTextureCommon* part) {
+    if (texture == boundTextures[stage]) {
+        boundTextureParts[stage] = part;
+        return;
+    }
+    if (texture) texture->AddRef();
+    if (boundTextures[stage]) boundTextures[stage]->Release();
+    boundTextures[stage] = texture;
+    boundTextureParts[stage] = part;
+}
 
-HRESULT STDMETHODCALLTYPE Device8::GetTextureStageState(DWORD Stage, d8::D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::SetTexture(DWORD Stage, d8::IDirect3DBaseTexture8* pTexture) {
+    if (Stage >= kTextureStages) return kInvalidCall;
+    BaseTextureCommon* part =
+        (pTexture && pTexture == boundTextures[Stage]) ? boundTextureParts[Stage] : CommonPartOf(pTexture);
+    if (part) part->FlushUpload();
+    RememberStageTexture(Stage, pTexture, part);
+    return device9->SetTexture(Stage, part ? part->BindTarget() : nullptr);
+}
 
-HRESULT STDMETHODCALLTYPE Device8::SetTextureStageState(DWORD Stage, d8::D3DTEXTURESTAGESTATETYPE Type, DWORD Value) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::GetTexture(DWORD Stage, d8::IDirect3DBaseTexture8** ppTexture) {
+    if (!ppTexture || Stage >= kTextureStages) return kInvalidCall;
+    *ppTexture = boundTextures[Stage];
+    if (*ppTexture) (*ppTexture)->AddRef();
+    return kD3DOk;
+}
 
-HRESULT STDMETHODCALLTYPE Device8::DrawPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::CreateStateBlock(d8::D3DSTATEBLOCKTYPE Type, DWORD* pToken) {
+    if (!pToken) return kInvalidCall;
+    IDirect3DStateBlock9* block = nullptr;
+    const HRESULT result = device9->CreateStateBlock(D3DSTATEBLOCKTYPE(Type), &block);
+    *pToken = (SUCCEEDED(result) && block) ? stateBlocks.Add(block) : 0;
+    return result;
+}
 
-HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT minIndex, UINT NumVertices, UINT startIndex, UINT primCount) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::BeginStateBlock() {
+    return device9->BeginStateBlock();
+}
 
-HRESULT STDMETHODCALLTYPE Device8::DrawPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT primitive_count, const void* data, UINT stride) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::EndStateBlock(DWORD* pToken) {
+    if (!pToken) return kInvalidCall;
+    IDirect3DStateBlock9* block = nullptr;
+    const HRESULT result = device9->EndStateBlock(&block);
+    *pToken = (SUCCEEDED(result) && block) ? stateBlocks.Add(block) : 0;
+    return result;
+}
 
-HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT min_vertex_idx, UINT vertex_count, UINT primitive_count, const void* index_data, d8::D3DFORMAT index_format, const void* data, UINT stride) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::CaptureStateBlock(DWORD Token) {
+    IDirect3DStateBlock9* block = stateBlocks.Find(Token);
+    if (!block) return kInvalidCall;
+    return block->Capture();
+}
 
-HRESULT STDMETHODCALLTYPE Device8::ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount, d8::IDirect3DVertexBuffer8* pDestBuffer, DWORD Flags) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::DeleteStateBlock(DWORD Token) {
+    return stateBlocks.Remove(Token) ? kD3DOk : kInvalidCall;
+}
 
-HRESULT STDMETHODCALLTYPE Device8::SetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8* pStreamData, UINT Stride) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::ApplyStateBlock(DWORD Token) {
+    IDirect3DStateBlock9* block = stateBlocks.Find(Token);
+    if (!block) return kInvalidCall;
+    const HRESULT result = block->Apply();
+    RereadBoundTextures();
+    return result;
+}
 
-HRESULT STDMETHODCALLTYPE Device8::GetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8** ppStreamData, UINT* pStride) { return kInvalidCall; }
+void Device8::RereadBoundTextures() {
+    for (DWORD stage = 0; stage < kTextureStages; ++stage) {
+        IDirect3DBaseTexture9* texture9 = nullptr;
+        device9->GetTexture(stage, &texture9);
+        IDirect3DBaseTexture8* wrapper = nullptr;
+        if (texture9) {
+            const bool isTexture = IsTextureType(texture9->GetType());
+            void* tag = TakeWrapperTag(texture9);
+            if (isTexture) wrapper = static_cast<IDirect3DBaseTexture8*>(tag);
+        }
+        if (wrapper == boundTextures[stage]) continue;
+        RememberStageTexture(stage, wrapper, CommonPartOf(wrapper));
+    }
+}
 
-HRESULT STDMETHODCALLTYPE Device8::SetIndices(d8::IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::SetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8* pStreamData,
+                                                   UINT Stride) {
+    IDirect3DVertexBuffer9* buffer = pStreamData ? static_cast<VertexBuffer8*>(pStreamData)->Buffer9() : nullptr;
+    return device9->SetStreamSource(StreamNumber, buffer, 0, Stride);
+}
 
-HRESULT STDMETHODCALLTYPE Device8::GetIndices(d8::IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) { return kInvalidCall; }
+HRESULT STDMETHODCALLTYPE Device8::GetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8** ppStreamData,
+                                                   UINT* pStride) {
+    if (!ppStreamData || !pStride) return kInvalidCall;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    UINT offset = 0;
+    const HRESULT result = device9->GetStreamSource(StreamNumber, &buffer, &offset, pStride);
+    if (FAILED(result)) return result;
+    auto* wrapper = static_cast<IDirect3DVertexBuffer8*>(TakeWrapperTag(buffer));
+    if (wrapper) wrapper->AddRef();
+    *ppStreamData = wrapper;
+    return kD3DOk;
+}
 
+HRESULT STDMETHODCALLTYPE Device8::SetIndices(d8::IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) {
+    baseVertexIndex = INT(BaseVertexIndex);
+    IDirect3DIndexBuffer9* buffer = pIndexData ? static_cast<IndexBuffer8*>(pIndexData)->Buffer9() : nullptr;
+    return device9->SetIndices(buffer);
+}
+
+HRESULT STDMETHODCALLTYPE Device8::GetIndices(d8::IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) {
+    if (!ppIndexData || !pBaseVertexIndex) return kInvalidCall;
+    IDirect3DIndexBuffer9* buffer = nullptr;
+    const HRESULT result = device9->GetIndices(&buffer);
+    if (FAILED(result)) return result;
+    auto* wrapper = static_cast<IDirect3DIndexBuffer8*>(TakeWrapperTag(buffer));
+    if (wrapper) wrapper->AddRef();
+    *ppIndexData = wrapper;
+    *pBaseVertexIndex = UINT(baseVertexIndex);
+    return kD3DOk;
+}
+
+HRESULT STDMETHODCALLTYPE Device8::SetRenderTarget(d8::IDirect3DSurface8* pRenderTarget,
+                                                   d8::IDirect3DSurface8* pNewZStencil) {
+    if (pRenderTarget) {
+        const HRESULT result = device9->SetRenderTarget(0, static_cast<Surface8*>(pRenderTarget)->surface);
+        if (FAILED(result)) return result;
+    }
+    return device9->SetDepthStencilSurface(pNewZStencil ? static_cast<Surface8*>(pNewZStencil)->surface : nullptr);
+}
+
+HRESULT STDMETHODCALLTYPE Device8::GetRenderTarget(d8::IDirect3DSurface8** ppRenderTarget) {
+    if (!ppRenderTarget) return kInvalidCall;
+    IDirect3DSurface9* surface = nullptr;
+    const HRESULT result = device9->GetRenderTarget(0, &surface);
+    if (FAILED(result)) return result;
+    auto* wrapper = static_cast<Surface8*>(TakeWrapperTag(surface));
+    if (!wrapper) return kNotFound;
+    wrapper->AddRef();
+    *ppRenderTarget = wrapper;
+    return kD3DOk;
+}
+
+HRESULT STDMETHODCALLTYPE Device8::GetDepthStencilSurface(d8::IDirect3DSurface8** ppZStencilSurface) {
+    if (!ppZStencilSurface) return kInvalidCall;
+    IDirect3DSurface9* surface = nullptr;
+    if (FAILED(device9->GetDepthStencilSurface(&surface)) || !surface) {
+        *ppZStencilSurface = nullptr;
+        return kNotFound;
+    }
+    auto* wrapper = static_cast<Surface8*>(TakeWrapperTag(surface));
+    if (!wrapper) return kNotFound;
+    wrapper->AddRef();
+    *ppZStencilSurface = wrapper;
+    return kD3DOk;
+}
 
 }  // namespace kelvane::d3d8

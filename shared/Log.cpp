@@ -41,6 +41,34 @@ void OpenLog(const wchar_t* name) {
     QueryPerformanceCounter(&g_timeBase);
 }
 
+namespace {
+void WriteLine(const char* message, double seconds) {
+    if (!g_logFile) return;
+    fprintf(g_logFile, "[%9.3f] [%5lu] %s\n", seconds, static_cast<unsigned long>(GetCurrentThreadId()), message);
+    fflush(g_logFile);
+}
+
+double SecondsSinceOpen() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    LARGE_INTEGER base = g_timeBase;
+    LARGE_INTEGER frequency = g_frequency;
+    return frequency.QuadPart ? double(now.QuadPart - base.QuadPart) / double(frequency.QuadPart) : 0.0;
+}
+}  // namespace
+
+void LogAtProcessExit(const char* text) {
+    double seconds = SecondsSinceOpen();
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (TryAcquireSRWLockExclusive(&g_logLock)) {
+            WriteLine(text, seconds);
+            ReleaseSRWLockExclusive(&g_logLock);
+            return;
+        }
+        Sleep(2);
+    }
+}
+
 void Log(const char* format, ...) {
     char message[2048];
     message[0] = '\0';
@@ -50,17 +78,9 @@ void Log(const char* format, ...) {
     va_end(args);
     message[sizeof(message) - 1] = '\0';
 
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    LARGE_INTEGER base = g_timeBase;
-    LARGE_INTEGER frequency = g_frequency;
-    double seconds =
-        frequency.QuadPart ? double(now.QuadPart - base.QuadPart) / double(frequency.QuadPart) : 0.0;
-
+    double seconds = SecondsSinceOpen();
     LogLock lock;
-    if (!g_logFile) return;
-    fprintf(g_logFile, "[%9.3f] [%5lu] %s\n", seconds, static_cast<unsigned long>(GetCurrentThreadId()), message);
-    fflush(g_logFile);
+    WriteLine(message, seconds);
 }
 
 }  // namespace kelvane

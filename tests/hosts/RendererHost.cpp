@@ -35,6 +35,7 @@
 //                            window's client area
 //   validate                 ValidatePixelShader / ValidateVertexShader and their error texts
 //   sleep MS                 waits, handling window messages
+//   scene, readback, scenerelease   drawn scenes (HostScenes.h)
 #include <windows.h>
 
 #include <d3d8.h>
@@ -50,6 +51,8 @@
 #include <string>
 #include <vector>
 
+#include "HostScenes.h"
+#include "ShaderCommands.h"
 #include "shared/CoreExports.h"
 
 namespace {
@@ -65,6 +68,8 @@ void Out(const char* format, ...) {
     fputc('\n', g_results);
     fflush(g_results);
 }
+
+void OutLine(const char* line) { Out("%s", line); }
 
 using Args = std::vector<std::string>;
 
@@ -499,7 +504,8 @@ void RunCommand(const Args& a) {
             Sleep(10);
         }
         Out("sleep: done");
-    } else {
+    } else if (!RunShaderCommand(a, h.device, Out) &&  // shader commands: ShaderCommands.cpp
+               !RunSceneCommand(h.device, a, OutLine)) {   // scene commands: HostScenes.cpp
         Out("%s: unknown command", c.c_str());
     }
 }

@@ -1,0 +1,79 @@
+#include "BaseTextureCommon.h"
+
+#include "../shared/Log.h"
+#include "CubeTexture8.h"
+#include "Device8.h"
+#include "Texture8.h"
+#include "VolumeTexture8.h"
+#include "WrapperData.h"
+
+namespace kelvane::d3d8 {
+
+BaseTextureCommon::BaseTextureCommon(Device8* device, IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9* shadow,
+                                     D3DPOOL poolAsked)
+    : anchor_(device->Anchor()), texture_(texture), shadow_(shadow), poolAsked_(poolAsked) {}
+
+BaseTextureCommon::~BaseTextureCommon() {
+    UntagWrapper(texture_);
+    texture_->Release();
+    if (shadow_) shadow_->Release();
+    if (replacement_) {
+        UntagWrapper(replacement_);
+        replacement_->Release();
+    }
+}
+
+void BaseTextureCommon::MarkDirty() {
+    dirty_ = true;
+    if (replacement_) return;
+    Device8* device = LiveDevice();
+    if (!device) return;
+    SharedState* shared = device->sharedState;
+    if (!shared || shared->pendingReplacementTag == 0) return;
+    const LONG tag = InterlockedExchange(reinterpret_cast<volatile LONG*>(&shared->pendingReplacementTag), 0);
+    if (tag == 0) return;
+    replacement_ = device->CreateReplacementTexture(tag);
+    if (!replacement_) return;
+    // A replacement handed back by Direct3D 9 (a stage texture after a state block) maps to the game's texture.
+    if (void* wrapper = ReadWrapperTag(texture_)) TagWrapper(replacement_, wrapper);
+}
+
+void BaseTextureCommon::MarkWritten(HRESULT unlockResult) {
+    if (FAILED(unlockResult)) {
+        Log("Unlock of a managed texture level failed 0x%08lx", static_cast<unsigned long>(unlockResult));
+    }
+    MarkDirty();
+}
+
+void BaseTextureCommon::Upload() {
+    Device8* device = LiveDevice();
+    if (!device) return;
+    dirty_ = false;
+    OnBeforeUpload();
+    const HRESULT result = device->device9.Get()->UpdateTexture(shadow_, texture_);
+    if (FAILED(result)) {
+        dirty_ = true;
+        if (!uploadFailureLogged_) {
+            uploadFailureLogged_ = true;
+            Log("UpdateTexture (managed upload) failed 0x%08lx", static_cast<unsigned long>(result));
+        }
+        return;
+    }
+    uploadFailureLogged_ = false;
+}
+
+BaseTextureCommon* CommonPartOf(IDirect3DBaseTexture8* texture) {
+    if (!texture) return nullptr;
+    switch (texture->GetType()) {
+    case d8::D3DRTYPE_TEXTURE:
+        return static_cast<Texture8*>(static_cast<IDirect3DTexture8*>(texture));
+    case d8::D3DRTYPE_VOLUMETEXTURE:
+        return static_cast<VolumeTexture8*>(static_cast<IDirect3DVolumeTexture8*>(texture));
+    case d8::D3DRTYPE_CUBETEXTURE:
+        return static_cast<CubeTexture8*>(static_cast<IDirect3DCubeTexture8*>(texture));
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace kelvane::d3d8

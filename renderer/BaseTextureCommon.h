@@ -1,0 +1,62 @@
+#pragma once
+// What every texture wrapper has in common, whatever its kind: the Direct3D 9 texture, the system-memory
+// shadow that stands in for the managed pool, the dirty mark, and the replacement texture bound in its place.
+#include "D3D8Interfaces.h"
+#include "DeviceAnchor.h"
+
+namespace kelvane::d3d8 {
+
+class BaseTextureCommon {
+public:
+    virtual ~BaseTextureCommon();
+    // Runs just before a managed upload.
+    virtual void OnBeforeUpload() {}
+
+    BaseTextureCommon(const BaseTextureCommon&) = delete;
+    BaseTextureCommon& operator=(const BaseTextureCommon&) = delete;
+
+    // Uploads the shadow when the game wrote to it since the last upload.
+    void FlushUpload() {
+        if (dirty_ && shadow_) Upload();
+    }
+
+    // The game wrote into the shadow; also the moment a pending replacement image is taken.
+    void MarkDirty();
+    // The game unlocked a level of the shadow: marked dirty whatever the unlock answered (the writes are in
+    // the shadow), and a failed unlock is logged.
+    void MarkWritten(HRESULT unlockResult);
+
+    IDirect3DBaseTexture9* Texture9() const { return texture_; }
+    IDirect3DBaseTexture9* Shadow() const { return shadow_; }
+    IDirect3DTexture9* Replacement() const { return replacement_; }
+    // What Direct3D 9 binds for this texture.
+    IDirect3DBaseTexture9* BindTarget() const {
+        return replacement_ ? static_cast<IDirect3DBaseTexture9*>(replacement_) : texture_;
+    }
+    D3DPOOL PoolAsked() const { return poolAsked_; }
+    bool IsDirty() const { return dirty_; }
+
+protected:
+    // Takes over the references on the texture and the shadow; the texture kinds tag the texture.
+    BaseTextureCommon(Device8* device, IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9* shadow, D3DPOOL poolAsked);
+
+    Device8* LiveDevice() const { return anchor_ ? anchor_->device : nullptr; }
+
+    DeviceAnchorPtr anchor_;
+
+private:
+    void Upload();
+
+    IDirect3DBaseTexture9* texture_;
+    IDirect3DBaseTexture9* shadow_;
+    D3DPOOL poolAsked_;
+    bool dirty_ = false;
+    // A failed upload keeps the mark (the writes are still only in the shadow) and is logged once.
+    bool uploadFailureLogged_ = false;
+    IDirect3DTexture9* replacement_ = nullptr;
+};
+
+// The common part of a texture wrapper of the renderer's, or null when the object is no texture.
+BaseTextureCommon* CommonPartOf(IDirect3DBaseTexture8* texture);
+
+}  // namespace kelvane::d3d8

@@ -1,0 +1,31 @@
+#pragma once
+// Sizes of the surface formats the game can ask for, as Direct3D 8 reports them, and the checks every game
+// rectangle and box passes before a surface is touched.
+#include <windows.h>
+
+#include <d3d9.h>
+
+#include <cstdint>
+
+namespace kelvane::d3d8 {
+
+// The size Direct3D 8 reports for one surface level of the format.
+uint32_t GetSurfaceByteSize(D3DFORMAT format, uint32_t width, uint32_t height);
+
+// DXT1 to DXT5.
+bool IsBlockCompressed(D3DFORMAT format);
+
+// Bytes of one 4x4 block for the block-compressed formats, else bytes of one pixel.
+uint32_t GetBytesPerBlock(D3DFORMAT format);
+
+// Direct3D 9Ex has no managed pool: managed resources live in the default pool.
+inline D3DPOOL RemapPool(D3DPOOL pool) { return pool == D3DPOOL_MANAGED ? D3DPOOL_DEFAULT : pool; }
+
+// True when the rectangle is neither inverted nor empty and lies inside a width x height surface.
+// Wine accepts locks and copies far outside a surface, so the game's rectangles are checked here.
+bool IsRectInside(const RECT& rect, uint32_t width, uint32_t height);
+
+// The same for boxes of a width x height x depth volume.
+bool IsBoxInside(const D3DBOX& box, uint32_t width, uint32_t height, uint32_t depth);
+
+}  // namespace kelvane::d3d8
