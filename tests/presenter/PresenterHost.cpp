@@ -3,8 +3,8 @@
 // BGRA files, and the presenter's log under Kelvane\.
 //
 // Script lines (one command each):
-//   window W H [X Y]        make the game window (client W x H, at X, Y on top of the others when given), the
-//                           Direct3D 9Ex device and the presenter
+//   window W H [X Y]        make the game window (client W x H, at X, Y on top of the others when given, else
+//                           below the visible screen), the Direct3D 9Ex device and the presenter
 //   image W H [FILE]        the game's back buffer: W x H, filled from a raw BGRA file (or mid grey)
 //   rect L T R B | rect none   source rectangle handed to Present
 //   ramp FILE | ramp none   gamma ramp (1536 bytes: red, green, blue, 256 16-bit entries each)
@@ -40,6 +40,8 @@ using namespace kelvane::d3d8;
 namespace {
 
 FILE* g_results = nullptr;
+// Below the virtual display (1920 x 1080) of the test runs.
+constexpr int kBelowTheScreen = 1200;
 const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 
 void Result(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -306,7 +308,9 @@ int main()
             int w = 0, h = 0, x = 0, y = 0;
             in >> w >> h;
             const bool placed = static_cast<bool>(in >> x >> y);
-            if (!host.MakeWindow(w, h, placed ? x : 0, placed ? y : 0, placed)) {
+            // A window no test reads back from the screen sits below it: on the one shared virtual display it
+            // would otherwise cover the windows that other tests, running meanwhile, read back.
+            if (!host.MakeWindow(w, h, placed ? x : 0, placed ? y : kBelowTheScreen, placed)) {
                 Result("error window");
                 return 1;
             }
