@@ -39,10 +39,8 @@ Device8::Device8(Direct3D8* owner, IDirect3DDevice9Ex* device9, const d8::D3DPRE
 
 Device8::~Device8() {
     if (device9) device9->SetDepthStencilSurface(nullptr);
-    if (backBuffer) backBuffer->Release();
-    if (depthSurface) depthSurface->Release();
-    backBuffer = nullptr;
-    depthSurface = nullptr;
+    backBuffer.Reset();
+    depthSurface.Reset();
     readbackSurface.Reset();
     ReleaseShaderRecords();
     for (DWORD stage = 0; stage < kTextureStages; ++stage) {
@@ -106,7 +104,7 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
         Log("CreateRenderTarget (back buffer %ux%u) failed 0x%08lx", width, height, result);
         return result;
     }
-    backBuffer = new Surface8(this, target.Detach(), nullptr, nullptr, nullptr);
+    backBuffer.Reset(new Surface8(this, target.Detach(), nullptr, nullptr, nullptr));
     device9->SetRenderTarget(0, backBuffer->surface);
 
     if (presentParameters.EnableAutoDepthStencil) {
@@ -118,7 +116,7 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
                 int(presentParameters.AutoDepthStencilFormat), result);
             return result;
         }
-        depthSurface = new Surface8(this, depth.Detach(), nullptr, nullptr, nullptr);
+        depthSurface.Reset(new Surface8(this, depth.Detach(), nullptr, nullptr, nullptr));
         device9->SetDepthStencilSurface(depthSurface->surface);
     } else {
         device9->SetDepthStencilSurface(nullptr);
@@ -136,10 +134,8 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
 void Device8::ReleaseBackBuffer() {
     device9->SetDepthStencilSurface(nullptr);
     // A surface the game still holds stays alive with its old Direct3D 9 surface.
-    if (backBuffer) backBuffer->Release();
-    if (depthSurface) depthSurface->Release();
-    backBuffer = nullptr;
-    depthSurface = nullptr;
+    backBuffer.Reset();
+    depthSurface.Reset();
     readbackSurface.Reset();
 }
 
@@ -277,7 +273,7 @@ HRESULT STDMETHODCALLTYPE Device8::GetBackBuffer(UINT BackBuffer, d8::D3DBACKBUF
                                                 d8::IDirect3DSurface8** ppBackBuffer) {
     if (!ppBackBuffer || BackBuffer != 0 || !backBuffer) return kInvalidCall;
     backBuffer->AddRef();
-    *ppBackBuffer = backBuffer;
+    *ppBackBuffer = backBuffer.Get();
     return kD3DOk;
 }
 

@@ -154,8 +154,8 @@ public:
     UINT adapter = 0;
     DWORD behaviorFlags = 0;
     std::unique_ptr<Presenter> presenter;
-    Surface8* backBuffer = nullptr;
-    Surface8* depthSurface = nullptr;
+    ComPtr<Surface8> backBuffer;
+    ComPtr<Surface8> depthSurface;
     ComPtr<IDirect3DSurface9> readbackSurface;
     std::unordered_map<DWORD, VertexShaderRecord*> vertexShaders;
     std::unordered_map<DWORD, PixelShaderRecord*> pixelShaders;

@@ -176,13 +176,13 @@ HRESULT STDMETHODCALLTYPE Device8::GetFrontBuffer(d8::IDirect3DSurface8* pDestSu
     const LONG height = LONG(std::min<UINT>(destination->height, presentParameters.BackBufferHeight));
     const RECT rect = {0, 0, width, height};
     const POINT origin = {0, 0};
-    return CopySurfaceRects(backBuffer, &rect, 1, destination, &origin, true);
+    return CopySurfaceRects(backBuffer.Get(), &rect, 1, destination, &origin, true);
 }
 
 HRESULT Device8::LockSurface(Surface8* surface, d8::D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
     auto* locked = reinterpret_cast<D3DLOCKED_RECT*>(lockedRect);
     const HRESULT direct = surface->surface->LockRect(locked, rect, flags);
-    if (SUCCEEDED(direct) || surface != backBuffer) return direct;
+    if (SUCCEEDED(direct) || surface != backBuffer.Get()) return direct;
 
     D3DSURFACE_DESC desc = {};
     surface->surface->GetDesc(&desc);
@@ -206,7 +206,7 @@ HRESULT Device8::LockSurface(Surface8* surface, d8::D3DLOCKED_RECT* lockedRect, 
 }
 
 HRESULT Device8::UnlockSurface(Surface8* surface) {
-    if (surface == backBuffer && readbackSurface) {
+    if (surface == backBuffer.Get() && readbackSurface) {
         const HRESULT result = readbackSurface->UnlockRect();
         if (SUCCEEDED(result)) return result;
     }
