@@ -44,8 +44,7 @@ Device8::~Device8() {
     readbackSurface.Reset();
     ReleaseShaderRecords();
     for (DWORD stage = 0; stage < kTextureStages; ++stage) {
-        if (boundTextures[stage]) boundTextures[stage]->Release();
-        boundTextures[stage] = nullptr;
+        boundTextures[stage].Reset();
         boundTextureParts[stage] = nullptr;
     }
     allStateBlock.Reset();
@@ -140,8 +139,7 @@ void Device8::ReleaseBackBuffer() {
 }
 
 void Device8::UnbindTexture(DWORD stage) {
-    if (boundTextures[stage]) boundTextures[stage]->Release();
-    boundTextures[stage] = nullptr;
+    boundTextures[stage].Reset();
     boundTextureParts[stage] = nullptr;
     device9->SetTexture(stage, nullptr);
 }

@@ -162,7 +162,7 @@ public:
     DWORD currentVertexShader = 0;
     DWORD currentPixelShader = 0;
     INT baseVertexIndex = 0;
-    IDirect3DBaseTexture8* boundTextures[kTextureStages] = {};
+    ComPtr<IDirect3DBaseTexture8> boundTextures[kTextureStages];
     BaseTextureCommon* boundTextureParts[kTextureStages] = {};
     ComPtr<IDirect3DStateBlock9> allStateBlock;
     DWORD gameMinFilter[kTextureStages] = {};
