@@ -6,6 +6,7 @@
 
 #include "../shared/Log.h"
 #include "../shared/Paths.h"
+#include "DirectInputWrapper.h"
 
 namespace kelvane {
 namespace {
@@ -17,9 +18,10 @@ void* SystemFunction(const char* name) {
     return system ? reinterpret_cast<void*>(GetProcAddress(system, name)) : nullptr;
 }
 
-// The game's object for the narrow interface. The wrapper takes it over once it is part of the core; until
-// then the game keeps the system's object.
-void* WrapNarrowInterface(void* systemObject) { return systemObject; }
+// The game's object for the narrow interface: the wrapper takes over the game's reference to the system's.
+void* WrapNarrowInterface(void* systemObject) {
+    return input::CreateDirectInputWrapper(static_cast<IDirectInput8A*>(systemObject));
+}
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 
 namespace kelvane {
 
-void InstallMouseHooks() {}
 void InstallIntroSkipHooks() {}
 void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}

@@ -17,6 +17,16 @@ extern "C" STANDIN_THISCALL STANDIN_HOOKABLE float UGameEngine_GetMaxTickRate(UO
     return 90.0f;
 }
 
+// UPlayerInput::SmoothMouse(mouse value, delta time, three outputs): the engine's own averaging, with outputs
+// a test can tell apart from the raw value.
+extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UPlayerInput_SmoothMouse(UObject* self, float mouse, float deltaTime,
+                                                                            float& first, float& second, float& third) {
+    StandIn_Journal("UPlayerInput::SmoothMouse %g", mouse);
+    first = mouse * 0.25f;
+    second = 7.0f;
+    third = mouse * 0.75f;
+}
+
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         StandIn_RegisterClass(&FontClassObject, "Font", StandIn_FindClass("Object"), sizeof(UObject) + 16);

@@ -171,6 +171,12 @@ void CallStep(const std::string& name) {
         using Fn = int32_t(STANDIN_THISCALL*)(void*, void*, int32_t, int32_t, int32_t);
         if (auto f = reinterpret_cast<Fn>(find("D3DDrv.dll", "?SetRes@UD3DRenderDevice@@UAEHPAVUViewport@@HHH@Z")))
             return Journal("call SetRes -> %d", f(object, object + 4, 1024, 768, 1));
+    } else if (name == "SmoothMouse") {
+        using Fn = void(STANDIN_THISCALL*)(void*, float, float, float&, float&, float&);
+        float first = -1.0f, second = -1.0f, third = -1.0f;
+        if (auto f = reinterpret_cast<Fn>(find("Engine.dll", "?SmoothMouse@UPlayerInput@@QAEXMMAAM00@Z")))
+            return f(object, 12.0f, 0.01f, first, second, third),
+                   Journal("call SmoothMouse -> %g %g %g", first, second, third);
     } else if (name == "CallImports") {
         if (auto f = reinterpret_cast<void (*)()>(find("WinDrv.dll", "StandIn_CallImports"))) return f();
     }
