@@ -104,7 +104,7 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
         return result;
     }
     backBuffer.Reset(new Surface8(this, target.Detach(), nullptr, nullptr, nullptr));
-    device9->SetRenderTarget(0, backBuffer->surface);
+    device9->SetRenderTarget(0, backBuffer->surface.Get());
 
     if (presentParameters.EnableAutoDepthStencil) {
         ComPtr<IDirect3DSurface9> depth;
@@ -116,7 +116,7 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
             return result;
         }
         depthSurface.Reset(new Surface8(this, depth.Detach(), nullptr, nullptr, nullptr));
-        device9->SetDepthStencilSurface(depthSurface->surface);
+        device9->SetDepthStencilSurface(depthSurface->surface.Get());
     } else {
         device9->SetDepthStencilSurface(nullptr);
     }
@@ -211,7 +211,7 @@ HRESULT STDMETHODCALLTYPE Device8::GetCreationParameters(d8::D3DDEVICE_CREATION_
 
 HRESULT STDMETHODCALLTYPE Device8::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, d8::IDirect3DSurface8* pCursorBitmap) {
     if (!pCursorBitmap) return kInvalidCall;
-    return device9->SetCursorProperties(XHotSpot, YHotSpot, static_cast<Surface8*>(pCursorBitmap)->surface);
+    return device9->SetCursorProperties(XHotSpot, YHotSpot, static_cast<Surface8*>(pCursorBitmap)->surface.Get());
 }
 
 void STDMETHODCALLTYPE Device8::SetCursorPosition(UINT XScreenSpace, UINT YScreenSpace, DWORD Flags) {
@@ -262,7 +262,7 @@ HRESULT STDMETHODCALLTYPE Device8::Present(const RECT* src_rect, const RECT* dst
             LoadSettings(GetSettings());
         }
     }
-    presenter->Present(backBuffer->surface, src_rect,
+    presenter->Present(backBuffer->surface.Get(), src_rect,
                        rampNotIdentity ? reinterpret_cast<const D3DGAMMARAMP*>(&gammaRamp) : nullptr);
     return kD3DOk;
 }

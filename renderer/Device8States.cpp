@@ -256,10 +256,11 @@ HRESULT STDMETHODCALLTYPE Device8::GetIndices(d8::IDirect3DIndexBuffer8** ppInde
 HRESULT STDMETHODCALLTYPE Device8::SetRenderTarget(d8::IDirect3DSurface8* pRenderTarget,
                                                    d8::IDirect3DSurface8* pNewZStencil) {
     if (pRenderTarget) {
-        const HRESULT result = device9->SetRenderTarget(0, static_cast<Surface8*>(pRenderTarget)->surface);
+        const HRESULT result = device9->SetRenderTarget(0, static_cast<Surface8*>(pRenderTarget)->surface.Get());
         if (FAILED(result)) return result;
     }
-    return device9->SetDepthStencilSurface(pNewZStencil ? static_cast<Surface8*>(pNewZStencil)->surface : nullptr);
+    return device9->SetDepthStencilSurface(pNewZStencil ? static_cast<Surface8*>(pNewZStencil)->surface.Get()
+                                                        : nullptr);
 }
 
 HRESULT STDMETHODCALLTYPE Device8::GetRenderTarget(d8::IDirect3DSurface8** ppRenderTarget) {
