@@ -4,6 +4,7 @@
 #include "core/Installers.h"
 #include "core/MenuCursor.h"
 #include "core/RenderSize.h"
+#include "core/ViewportSize.h"
 #include "shared/CoreExports.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
@@ -35,8 +36,6 @@ T& Field(void* object, int offset)
     return *reinterpret_cast<T*>(static_cast<char*>(object) + offset);
 }
 
-int32_t& ViewportWidth(void* viewport) { return Field<int32_t>(viewport, 0x88); }
-int32_t& ViewportHeight(void* viewport) { return Field<int32_t>(viewport, 0x8C); }
 void* CanvasViewport(void* canvas) { return Field<void*>(canvas, 0x74); }
 
 int32_t g_mismatchLines = 0;

@@ -2,6 +2,7 @@
 
 #include "core/HookToolkit.h"
 #include "core/Installers.h"
+#include "core/ViewportSize.h"
 #include "shared/CoreExports.h"
 #include "shared/Settings.h"
 
@@ -33,17 +34,12 @@ float TanOfHalfAngle(float degrees)
     return static_cast<float>(std::tan(static_cast<double>(degrees * kPi / 180.0f * 0.5f)));
 }
 
-int32_t ViewportInt(void* viewport, int offset)
-{
-    return *reinterpret_cast<const int32_t*>(static_cast<const char*>(viewport) + offset);
-}
-
 void* __thiscall CameraSceneNodeDetour(void* node, void* viewport, void* actor, EngineVector location,
                                        EngineRotator rotation, float fov)
 {
     if (viewport != nullptr) {
-        const int32_t width = ViewportInt(viewport, 0x88);
-        const int32_t height = ViewportInt(viewport, 0x8C);
+        const int32_t width = ViewportWidth(viewport);
+        const int32_t height = ViewportHeight(viewport);
         if (ShouldCorrectFOV(fov, height, VarnKelvane_Shared()->uiDrawDepth))
             fov = ComputeCorrectedFOV(fov, width, height, GetSettings().FOV);
     }

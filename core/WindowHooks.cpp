@@ -3,6 +3,7 @@
 #include "core/GameWindowProc.h"
 #include "core/HookToolkit.h"
 #include "core/Installers.h"
+#include "core/ViewportSize.h"
 #include "core/WindowPlacement.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
@@ -47,14 +48,6 @@ constexpr const char kViewportExecName[] = "?Exec@UViewport@@UAEHPBDAAVFOutputDe
 constexpr const char kUpdateSizeAndOffsetName[] = "?UpdateSizeAndOffset@UWindowsViewport@@UAEXHH@Z";
 constexpr const char kSetResName[] = "?SetRes@UD3DRenderDevice@@UAEHPAVUViewport@@HHH@Z";
 constexpr const char kGetAvailableResName[] = "?GetAvailableRes@UD3DRenderDevice@@UAEXAAV?$TArray@UFResInfo@@@@@Z";
-
-constexpr int kViewportWidthOffset = 0x88;
-constexpr int kViewportHeightOffset = 0x8C;
-
-int32_t& ViewportField(void* viewport, int offset)
-{
-    return *reinterpret_cast<int32_t*>(static_cast<char*>(viewport) + offset);
-}
 
 bool IsGameWindow(HWND window)
 {
@@ -203,8 +196,8 @@ int32_t __thiscall SetResDetour(void* device, void* viewport, int32_t width, int
         }
     }
     if (viewport != nullptr) {
-        ViewportField(viewport, kViewportWidthOffset) = render.width;
-        ViewportField(viewport, kViewportHeightOffset) = render.height;
+        ViewportWidth(viewport) = render.width;
+        ViewportHeight(viewport) = render.height;
     }
     return g_setRes(device, viewport, render.width, render.height, 0);
 }

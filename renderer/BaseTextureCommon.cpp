@@ -14,12 +14,13 @@ BaseTextureCommon::BaseTextureCommon(Device8* device, IDirect3DBaseTexture9* tex
     : anchor_(device->Anchor()), texture_(texture), shadow_(shadow), poolAsked_(poolAsked) {}
 
 BaseTextureCommon::~BaseTextureCommon() {
-    UntagWrapper(texture_);
-    texture_->Release();
-    if (shadow_) shadow_->Release();
+    // Direct3D 9 may hold the textures longer than this wrapper lives: their tags go before our references.
+    UntagWrapper(texture_.Get());
+    texture_.Reset();
+    shadow_.Reset();
     if (replacement_) {
-        UntagWrapper(replacement_);
-        replacement_->Release();
+        UntagWrapper(replacement_.Get());
+        replacement_.Reset();
     }
 }
 
@@ -32,10 +33,10 @@ void BaseTextureCommon::MarkDirty() {
     if (!shared || shared->pendingReplacementTag == 0) return;
     const LONG tag = InterlockedExchange(reinterpret_cast<volatile LONG*>(&shared->pendingReplacementTag), 0);
     if (tag == 0) return;
-    replacement_ = device->CreateReplacementTexture(tag);
+    replacement_.Reset(device->CreateReplacementTexture(tag));
     if (!replacement_) return;
     // A replacement handed back by Direct3D 9 (a stage texture after a state block) maps to the game's texture.
-    if (void* wrapper = ReadWrapperTag(texture_)) TagWrapper(replacement_, wrapper);
+    if (void* wrapper = ReadWrapperTag(texture_.Get())) TagWrapper(replacement_.Get(), wrapper);
 }
 
 void BaseTextureCommon::MarkWritten(HRESULT unlockResult) {
@@ -50,7 +51,7 @@ void BaseTextureCommon::Upload() {
     if (!device) return;
     dirty_ = false;
     OnBeforeUpload();
-    const HRESULT result = device->device9.Get()->UpdateTexture(shadow_, texture_);
+    const HRESULT result = device->device9.Get()->UpdateTexture(shadow_.Get(), texture_.Get());
     if (FAILED(result)) {
         dirty_ = true;
         if (!uploadFailureLogged_) {

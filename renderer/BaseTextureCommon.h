@@ -1,6 +1,7 @@
 #pragma once
 // What every texture wrapper has in common, whatever its kind: the Direct3D 9 texture, the system-memory
 // shadow that stands in for the managed pool, the dirty mark, and the replacement texture bound in its place.
+#include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
 
@@ -26,12 +27,12 @@ public:
     // the shadow), and a failed unlock is logged.
     void MarkWritten(HRESULT unlockResult);
 
-    IDirect3DBaseTexture9* Texture9() const { return texture_; }
-    IDirect3DBaseTexture9* Shadow() const { return shadow_; }
-    IDirect3DTexture9* Replacement() const { return replacement_; }
+    IDirect3DBaseTexture9* Texture9() const { return texture_.Get(); }
+    IDirect3DBaseTexture9* Shadow() const { return shadow_.Get(); }
+    IDirect3DTexture9* Replacement() const { return replacement_.Get(); }
     // What Direct3D 9 binds for this texture.
     IDirect3DBaseTexture9* BindTarget() const {
-        return replacement_ ? static_cast<IDirect3DBaseTexture9*>(replacement_) : texture_;
+        return replacement_ ? static_cast<IDirect3DBaseTexture9*>(replacement_.Get()) : texture_.Get();
     }
     D3DPOOL PoolAsked() const { return poolAsked_; }
     bool IsDirty() const { return dirty_; }
@@ -47,13 +48,13 @@ protected:
 private:
     void Upload();
 
-    IDirect3DBaseTexture9* texture_;
-    IDirect3DBaseTexture9* shadow_;
+    ComPtr<IDirect3DBaseTexture9> texture_;
+    ComPtr<IDirect3DBaseTexture9> shadow_;
     D3DPOOL poolAsked_;
     bool dirty_ = false;
     // A failed upload keeps the mark (the writes are still only in the shadow) and is logged once.
     bool uploadFailureLogged_ = false;
-    IDirect3DTexture9* replacement_ = nullptr;
+    ComPtr<IDirect3DTexture9> replacement_;
 };
 
 // The common part of a texture wrapper of the renderer's, or null when the object is no texture.

@@ -37,13 +37,13 @@ const GUID& OwnIid<IDirect3DIndexBuffer8>() {
 template <typename I8, typename I9, typename Desc>
 Buffer8<I8, I9, Desc>::Buffer8(Device8* device, I9* buffer, DWORD usage, D3DPOOL poolAsked, UINT length)
     : anchor_(device->Anchor()), buffer_(buffer), usage_(usage), poolAsked_(poolAsked), length_(length) {
-    TagWrapper(buffer_, this);
+    TagWrapper(buffer_.Get(), this);
 }
 
 template <typename I8, typename I9, typename Desc>
 Buffer8<I8, I9, Desc>::~Buffer8() {
-    UntagWrapper(buffer_);
-    buffer_->Release();
+    UntagWrapper(buffer_.Get());
+    buffer_.Reset();
 }
 
 template <typename I8, typename I9, typename Desc>

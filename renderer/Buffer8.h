@@ -1,6 +1,7 @@
 #pragma once
 // Vertex and index buffers: the game's Direct3D 8 buffer around a Direct3D 9 buffer. Buffers asked for in the
 // managed pool live in the default pool, which Direct3D 9Ex keeps across everything the renderer does.
+#include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
 
@@ -30,14 +31,14 @@ public:
     HRESULT STDMETHODCALLTYPE Unlock() override;
     HRESULT STDMETHODCALLTYPE GetDesc(Desc* pDesc) override;
 
-    I9* Buffer9() const { return buffer_; }
+    I9* Buffer9() const { return buffer_.Get(); }
 
 private:
     ~Buffer8();
 
     volatile LONG referenceCount_ = 1;
     DeviceAnchorPtr anchor_;
-    I9* buffer_;
+    ComPtr<I9> buffer_;
     DWORD usage_;
     D3DPOOL poolAsked_;
     UINT length_;

@@ -39,15 +39,12 @@ Device8::Device8(Direct3D8* owner, IDirect3DDevice9Ex* device9, const d8::D3DPRE
 
 Device8::~Device8() {
     if (device9) device9->SetDepthStencilSurface(nullptr);
-    if (backBuffer) backBuffer->Release();
-    if (depthSurface) depthSurface->Release();
-    backBuffer = nullptr;
-    depthSurface = nullptr;
+    backBuffer.Reset();
+    depthSurface.Reset();
     readbackSurface.Reset();
     ReleaseShaderRecords();
     for (DWORD stage = 0; stage < kTextureStages; ++stage) {
-        if (boundTextures[stage]) boundTextures[stage]->Release();
-        boundTextures[stage] = nullptr;
+        boundTextures[stage].Reset();
         boundTextureParts[stage] = nullptr;
     }
     allStateBlock.Reset();
@@ -106,8 +103,8 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
         Log("CreateRenderTarget (back buffer %ux%u) failed 0x%08lx", width, height, result);
         return result;
     }
-    backBuffer = new Surface8(this, target.Detach(), nullptr, nullptr, nullptr);
-    device9->SetRenderTarget(0, backBuffer->surface);
+    backBuffer.Reset(new Surface8(this, target.Detach(), nullptr, nullptr, nullptr));
+    device9->SetRenderTarget(0, backBuffer->surface.Get());
 
     if (presentParameters.EnableAutoDepthStencil) {
         ComPtr<IDirect3DSurface9> depth;
@@ -118,8 +115,8 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
                 int(presentParameters.AutoDepthStencilFormat), result);
             return result;
         }
-        depthSurface = new Surface8(this, depth.Detach(), nullptr, nullptr, nullptr);
-        device9->SetDepthStencilSurface(depthSurface->surface);
+        depthSurface.Reset(new Surface8(this, depth.Detach(), nullptr, nullptr, nullptr));
+        device9->SetDepthStencilSurface(depthSurface->surface.Get());
     } else {
         device9->SetDepthStencilSurface(nullptr);
     }
@@ -136,16 +133,13 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
 void Device8::ReleaseBackBuffer() {
     device9->SetDepthStencilSurface(nullptr);
     // A surface the game still holds stays alive with its old Direct3D 9 surface.
-    if (backBuffer) backBuffer->Release();
-    if (depthSurface) depthSurface->Release();
-    backBuffer = nullptr;
-    depthSurface = nullptr;
+    backBuffer.Reset();
+    depthSurface.Reset();
     readbackSurface.Reset();
 }
 
 void Device8::UnbindTexture(DWORD stage) {
-    if (boundTextures[stage]) boundTextures[stage]->Release();
-    boundTextures[stage] = nullptr;
+    boundTextures[stage].Reset();
     boundTextureParts[stage] = nullptr;
     device9->SetTexture(stage, nullptr);
 }
@@ -217,7 +211,7 @@ HRESULT STDMETHODCALLTYPE Device8::GetCreationParameters(d8::D3DDEVICE_CREATION_
 
 HRESULT STDMETHODCALLTYPE Device8::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, d8::IDirect3DSurface8* pCursorBitmap) {
     if (!pCursorBitmap) return kInvalidCall;
-    return device9->SetCursorProperties(XHotSpot, YHotSpot, static_cast<Surface8*>(pCursorBitmap)->surface);
+    return device9->SetCursorProperties(XHotSpot, YHotSpot, static_cast<Surface8*>(pCursorBitmap)->surface.Get());
 }
 
 void STDMETHODCALLTYPE Device8::SetCursorPosition(UINT XScreenSpace, UINT YScreenSpace, DWORD Flags) {
@@ -268,7 +262,7 @@ HRESULT STDMETHODCALLTYPE Device8::Present(const RECT* src_rect, const RECT* dst
             LoadSettings(GetSettings());
         }
     }
-    presenter->Present(backBuffer->surface, src_rect,
+    presenter->Present(backBuffer->surface.Get(), src_rect,
                        rampNotIdentity ? reinterpret_cast<const D3DGAMMARAMP*>(&gammaRamp) : nullptr);
     return kD3DOk;
 }
@@ -277,7 +271,7 @@ HRESULT STDMETHODCALLTYPE Device8::GetBackBuffer(UINT BackBuffer, d8::D3DBACKBUF
                                                 d8::IDirect3DSurface8** ppBackBuffer) {
     if (!ppBackBuffer || BackBuffer != 0 || !backBuffer) return kInvalidCall;
     backBuffer->AddRef();
-    *ppBackBuffer = backBuffer;
+    *ppBackBuffer = backBuffer.Get();
     return kD3DOk;
 }
 

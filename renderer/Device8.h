@@ -154,15 +154,15 @@ public:
     UINT adapter = 0;
     DWORD behaviorFlags = 0;
     std::unique_ptr<Presenter> presenter;
-    Surface8* backBuffer = nullptr;
-    Surface8* depthSurface = nullptr;
+    ComPtr<Surface8> backBuffer;
+    ComPtr<Surface8> depthSurface;
     ComPtr<IDirect3DSurface9> readbackSurface;
     std::unordered_map<DWORD, VertexShaderRecord*> vertexShaders;
     std::unordered_map<DWORD, PixelShaderRecord*> pixelShaders;
     DWORD currentVertexShader = 0;
     DWORD currentPixelShader = 0;
     INT baseVertexIndex = 0;
-    IDirect3DBaseTexture8* boundTextures[kTextureStages] = {};
+    ComPtr<IDirect3DBaseTexture8> boundTextures[kTextureStages];
     BaseTextureCommon* boundTextureParts[kTextureStages] = {};
     ComPtr<IDirect3DStateBlock9> allStateBlock;
     DWORD gameMinFilter[kTextureStages] = {};

@@ -23,8 +23,8 @@ unsigned long Hex(HRESULT result) { return static_cast<unsigned long>(result); }
 // The surface's copy in system memory: the shadow of a managed texture level, the surface itself when it lies
 // in system memory, else none.
 IDirect3DSurface9* SystemMemorySide(const Surface8* surface, const D3DSURFACE_DESC& desc) {
-    if (surface->shadow) return surface->shadow;
-    if (desc.Pool == D3DPOOL_SYSTEMMEM) return surface->surface;
+    if (surface->shadow) return surface->shadow.Get();
+    if (desc.Pool == D3DPOOL_SYSTEMMEM) return surface->surface.Get();
     return nullptr;
 }
 
@@ -107,13 +107,14 @@ HRESULT Device8::CopySurfaceRects(Surface8* source, const RECT* rects, UINT coun
     ComPtr<IDirect3DSurface9> readback;
     if (!systemSource && systemDestination) {
         ComPtr<IDirect3DSurface9> resolved;
-        HRESULT result = ResolveMultisampled(device9.Get(), source->surface, sourceDesc, resolved);
+        HRESULT result = ResolveMultisampled(device9.Get(), source->surface.Get(), sourceDesc, resolved);
         if (SUCCEEDED(result)) {
             result = device9->CreateOffscreenPlainSurface(sourceDesc.Width, sourceDesc.Height, sourceDesc.Format,
                                                           D3DPOOL_SYSTEMMEM, readback.Put(), nullptr);
             if (SUCCEEDED(result) && !readback) result = E_OUTOFMEMORY;
             if (SUCCEEDED(result))
-                result = device9->GetRenderTargetData(resolved ? resolved.Get() : source->surface, readback.Get());
+                result = device9->GetRenderTargetData(resolved ? resolved.Get() : source->surface.Get(),
+                                                      readback.Get());
         }
         if (FAILED(result)) {
             Log("CopyRects: readback failed 0x%08lx", Hex(result));
@@ -134,9 +135,10 @@ HRESULT Device8::CopySurfaceRects(Surface8* source, const RECT* rects, UINT coun
         } else if (systemSource && systemDestination) {
             result = CopyRectsCpu(systemSource, rect, systemDestination, point.x, point.y, opaqueAlpha);
         } else if (!systemSource) {
-            result = device9->StretchRect(source->surface, &rect, destination->surface, &target, D3DTEXF_NONE);
+            result = device9->StretchRect(source->surface.Get(), &rect, destination->surface.Get(), &target,
+                                          D3DTEXF_NONE);
         } else {
-            result = device9->UpdateSurface(systemSource, &rect, destination->surface, &point);
+            result = device9->UpdateSurface(systemSource, &rect, destination->surface.Get(), &point);
         }
         if (FAILED(result)) overall = result;
     }
@@ -176,13 +178,13 @@ HRESULT STDMETHODCALLTYPE Device8::GetFrontBuffer(d8::IDirect3DSurface8* pDestSu
     const LONG height = LONG(std::min<UINT>(destination->height, presentParameters.BackBufferHeight));
     const RECT rect = {0, 0, width, height};
     const POINT origin = {0, 0};
-    return CopySurfaceRects(backBuffer, &rect, 1, destination, &origin, true);
+    return CopySurfaceRects(backBuffer.Get(), &rect, 1, destination, &origin, true);
 }
 
 HRESULT Device8::LockSurface(Surface8* surface, d8::D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
     auto* locked = reinterpret_cast<D3DLOCKED_RECT*>(lockedRect);
     const HRESULT direct = surface->surface->LockRect(locked, rect, flags);
-    if (SUCCEEDED(direct) || surface != backBuffer) return direct;
+    if (SUCCEEDED(direct) || surface != backBuffer.Get()) return direct;
 
     D3DSURFACE_DESC desc = {};
     surface->surface->GetDesc(&desc);
@@ -193,9 +195,10 @@ HRESULT Device8::LockSurface(Surface8* surface, d8::D3DLOCKED_RECT* lockedRect, 
     }
     if (!(flags & kLockDiscard)) {
         ComPtr<IDirect3DSurface9> resolved;
-        HRESULT result = ResolveMultisampled(device9.Get(), surface->surface, desc, resolved);
+        HRESULT result = ResolveMultisampled(device9.Get(), surface->surface.Get(), desc, resolved);
         if (SUCCEEDED(result))
-            result = device9->GetRenderTargetData(resolved ? resolved.Get() : surface->surface, readbackSurface.Get());
+            result = device9->GetRenderTargetData(resolved ? resolved.Get() : surface->surface.Get(),
+                                                  readbackSurface.Get());
         if (FAILED(result)) {
             // A lock that showed an old picture as the current one would mislead the game.
             Log("Back buffer readback failed 0x%08lx", Hex(result));
@@ -206,7 +209,7 @@ HRESULT Device8::LockSurface(Surface8* surface, d8::D3DLOCKED_RECT* lockedRect, 
 }
 
 HRESULT Device8::UnlockSurface(Surface8* surface) {
-    if (surface == backBuffer && readbackSurface) {
+    if (surface == backBuffer.Get() && readbackSurface) {
         const HRESULT result = readbackSurface->UnlockRect();
         if (SUCCEEDED(result)) return result;
     }

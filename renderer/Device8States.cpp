@@ -138,20 +138,19 @@ HRESULT STDMETHODCALLTYPE Device8::GetTextureStageState(DWORD Stage, d8::D3DTEXT
 }
 
 void Device8::RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, BaseTextureCommon* part) {
-    if (texture == boundTextures[stage]) {
+    if (texture == boundTextures[stage].Get()) {
         boundTextureParts[stage] = part;
         return;
     }
     if (texture) texture->AddRef();
-    if (boundTextures[stage]) boundTextures[stage]->Release();
-    boundTextures[stage] = texture;
+    boundTextures[stage].Reset(texture);
     boundTextureParts[stage] = part;
 }
 
 HRESULT STDMETHODCALLTYPE Device8::SetTexture(DWORD Stage, d8::IDirect3DBaseTexture8* pTexture) {
     if (Stage >= kTextureStages) return kInvalidCall;
     BaseTextureCommon* part =
-        (pTexture && pTexture == boundTextures[Stage]) ? boundTextureParts[Stage] : CommonPartOf(pTexture);
+        (pTexture && pTexture == boundTextures[Stage].Get()) ? boundTextureParts[Stage] : CommonPartOf(pTexture);
     if (part) part->FlushUpload();
     RememberStageTexture(Stage, pTexture, part);
     return device9->SetTexture(Stage, part ? part->BindTarget() : nullptr);
@@ -159,7 +158,7 @@ HRESULT STDMETHODCALLTYPE Device8::SetTexture(DWORD Stage, d8::IDirect3DBaseText
 
 HRESULT STDMETHODCALLTYPE Device8::GetTexture(DWORD Stage, d8::IDirect3DBaseTexture8** ppTexture) {
     if (!ppTexture || Stage >= kTextureStages) return kInvalidCall;
-    *ppTexture = boundTextures[Stage];
+    *ppTexture = boundTextures[Stage].Get();
     if (*ppTexture) (*ppTexture)->AddRef();
     return kD3DOk;
 }
@@ -212,7 +211,7 @@ void Device8::RereadBoundTextures() {
             void* tag = TakeWrapperTag(texture9);
             if (isTexture) wrapper = static_cast<IDirect3DBaseTexture8*>(tag);
         }
-        if (wrapper == boundTextures[stage]) continue;
+        if (wrapper == boundTextures[stage].Get()) continue;
         RememberStageTexture(stage, wrapper, CommonPartOf(wrapper));
     }
 }
@@ -257,10 +256,11 @@ HRESULT STDMETHODCALLTYPE Device8::GetIndices(d8::IDirect3DIndexBuffer8** ppInde
 HRESULT STDMETHODCALLTYPE Device8::SetRenderTarget(d8::IDirect3DSurface8* pRenderTarget,
                                                    d8::IDirect3DSurface8* pNewZStencil) {
     if (pRenderTarget) {
-        const HRESULT result = device9->SetRenderTarget(0, static_cast<Surface8*>(pRenderTarget)->surface);
+        const HRESULT result = device9->SetRenderTarget(0, static_cast<Surface8*>(pRenderTarget)->surface.Get());
         if (FAILED(result)) return result;
     }
-    return device9->SetDepthStencilSurface(pNewZStencil ? static_cast<Surface8*>(pNewZStencil)->surface : nullptr);
+    return device9->SetDepthStencilSurface(pNewZStencil ? static_cast<Surface8*>(pNewZStencil)->surface.Get()
+                                                        : nullptr);
 }
 
 HRESULT STDMETHODCALLTYPE Device8::GetRenderTarget(d8::IDirect3DSurface8** ppRenderTarget) {

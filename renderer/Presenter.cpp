@@ -386,7 +386,7 @@ bool Presenter::UploadThroughSystemMemory()
 
 void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, const D3DGAMMARAMP* ramp)
 {
-    // 1. Source rectangle, clamped into the game image.
+    // An empty or unreadable game image has nothing to show: the frame is only paced.
     D3DSURFACE_DESC imageDesc = {};
     if (!gameImage || FAILED(gameImage->GetDesc(&imageDesc)) || imageDesc.Width == 0 || imageDesc.Height == 0) {
         PaceFrame();
@@ -396,7 +396,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     const uint32_t width = static_cast<uint32_t>(source.right - source.left);
     const uint32_t height = static_cast<uint32_t>(source.bottom - source.top);
 
-    // 2. The image that carries the frame to Direct3D 11 follows the source size.
+    // The image that carries the frame to Direct3D 11 follows the source size.
     if (width != sourceWidth || height != sourceHeight || !sharedTexture11) {
         sourceWidth = width;
         sourceHeight = height;
@@ -405,16 +405,16 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
         Log("Presenting game image %ux%u", sourceWidth, sourceHeight);
     }
 
-    // 3. Nothing to draw into or nothing to draw with: the frame is only paced.
+    // Nothing to draw into or nothing to draw with: the frame is only paced.
     if (!sharedSurface9 || !EnsureSwapChain()) {
         PaceFrame();
         return;
     }
 
-    // 4. Copy (and resolve, for a multisampled back buffer) the frame into the shared image.
+    // Copy (and resolve, for a multisampled back buffer) the frame into the shared image.
     device9->StretchRect(gameImage, &source, sharedSurface9, nullptr, D3DTEXF_NONE);
 
-    // 5. Direct3D 11 may read the image only once Direct3D 9 has finished the copy.
+    // Direct3D 11 may read the image only once Direct3D 9 has finished the copy.
     if (eventQuery) {
         eventQuery->Issue(D3DISSUE_END);
         while (eventQuery->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE)
@@ -423,16 +423,15 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     if (systemMemoryCopy)
         UploadThroughSystemMemory();
 
-    // 6. Wait until the swap chain can take another frame.
+    // The swap chain's waitable says when it can take another frame; waiting before drawing keeps the queue short.
     if (frameLatencyWaitable)
         WaitForSingleObjectEx(frameLatencyWaitable, kSwapChainWaitMs, TRUE);
 
-    // 7. Letterbox.
     const uint32_t outputWidth = swapChainWidth;
     const uint32_t outputHeight = swapChainHeight;
     const D3D11_VIEWPORT viewport = ComputeLetterboxViewport(sourceWidth, sourceHeight, outputWidth, outputHeight);
 
-    // 8. Gamma lookup, uploaded only when the ramp changes.
+    // Gamma lookup, uploaded only when the ramp changes.
     if (ramp && std::memcmp(ramp, &lastGammaRamp, sizeof lastGammaRamp) != 0) {
         std::memcpy(&lastGammaRamp, ramp, sizeof lastGammaRamp);
         uint16_t texels[256 * 4];
@@ -446,7 +445,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
             context->UpdateSubresource(gammaTexture, 0, nullptr, texels, 256 * 4 * sizeof(uint16_t), 0);
     }
 
-    // 9. Parameters of the simple filters.
+    // Parameters of the simple filters.
     const Settings& settings = GetSettings();
     const float sharpness = settings.Sharpness;
     D3D11_MAPPED_SUBRESOURCE mapped = {};
@@ -466,7 +465,6 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
         context->Unmap(paramsBuffer, 0);
     }
 
-    // 10. Filter.
     const FilterChoice choice = ChooseFilter(sourceWidth, sourceHeight, viewport,
                                              static_cast<int>(settings.ScalingFilter), easuPS && rcasPS);
     ID3D11PixelShader* pixelShader = bilinearPS;
@@ -477,7 +475,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     case PresentShader::Downscale: pixelShader = downscalePS; break;
     }
 
-    // 11. Common state.
+    // Cleared black for the letterbox bars, then the state both draw paths share.
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     context->ClearRenderTargetView(backBufferView, black);
     context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
@@ -486,7 +484,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     ID3D11SamplerState* samplers[2] = {linearSmp, pointSmp};
     context->PSSetSamplers(0, 2, samplers);
 
-    // 12. Draw: FSR's two passes, or one pass of the chosen filter.
+    // Draw: FSR's two passes, or one pass of the chosen filter.
     bool drawn = false;
     if (choice.fsr)
         drawn = RunFsr(&viewport, ramp != nullptr, sharpness);
@@ -502,16 +500,15 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
         context->Draw(3, 0);
     }
 
-    // 13, 14. Unbind the images; the overlay draws over the whole back buffer.
+    // The images are unbound before the next frame writes them; the overlay draws over the whole back buffer.
     ID3D11ShaderResourceView* noViews[2] = {nullptr, nullptr};
     context->PSSetShaderResources(0, 2, noViews);
     D3D11_VIEWPORT whole = {0.0f, 0.0f, static_cast<float>(outputWidth), static_cast<float>(outputHeight), 0.0f, 1.0f};
     context->RSSetViewports(1, &whole);
 
-    // 15. Overlay or language strip on top.
+    // Overlay or language strip on top.
     GetOverlay().Render(outputWidth, outputHeight);
 
-    // 16, 17. Present.
     const PresentMode mode = ChoosePresentMode(settings.VSync, tearingSupported);
     HRESULT hr = swapChain->Present(mode.syncInterval, mode.flags);
     if (FAILED(hr) && (presentedFrames < 10 || presentedFrames % 1000 == 0))
@@ -520,7 +517,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     if (presentedFrames == 1)
         Log("First frame presented (%ux%u -> %ux%u)", sourceWidth, sourceHeight, outputWidth, outputHeight);
 
-    // 18. Frame rate, reported every 10 seconds.
+    // Frame rate, reported every 10 seconds.
     const int64_t now = PerformanceCounter();
     if (rateWindowStart == 0)
         rateWindowStart = now;
@@ -533,7 +530,6 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
         framesInWindow = 0;
     }
 
-    // 19.
     PaceFrame();
 }
 

@@ -29,10 +29,10 @@ Surface8::Surface8(Device8* device, IDirect3DSurface9* surface, IDirect3DBaseTex
 
 void Surface8::Destroy() {
     if (surface) {
-        UntagWrapper(surface);
-        surface->Release();
+        UntagWrapper(surface.Get());
+        surface.Reset();
     }
-    if (shadow) shadow->Release();
+    shadow.Reset();
     delete this;
 }
 

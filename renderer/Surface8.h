@@ -2,6 +2,7 @@
 // The game's Direct3D 8 surface: stand-alone surfaces (render targets, depth surfaces, image surfaces, the
 // emulated back buffer) and the level surfaces of textures. A level of a managed texture carries the same
 // level of the texture's system-memory shadow; the game's writes go there and mark the texture dirty.
+#include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
 
@@ -42,8 +43,8 @@ public:
     // The fields. The device is reached through the anchor it shares with its wrappers (not counted).
     volatile LONG referenceCount = 1;  // used only while there is no container
     DeviceAnchorPtr anchor;
-    IDirect3DSurface9* surface = nullptr;
-    IDirect3DSurface9* shadow = nullptr;
+    ComPtr<IDirect3DSurface9> surface;
+    ComPtr<IDirect3DSurface9> shadow;
     IDirect3DBaseTexture8* container = nullptr;  // not counted
     BaseTextureCommon* owningTexture = nullptr;
     // The surface's size and format, read once, for checking the game's rectangles.

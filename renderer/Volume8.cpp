@@ -22,8 +22,8 @@ Volume8::Volume8(Device8* device, IDirect3DVolume9* volume, IDirect3DVolumeTextu
 }
 
 Volume8::~Volume8() {
-    if (volume_) volume_->Release();
-    if (shadow_) shadow_->Release();
+    volume_.Reset();
+    shadow_.Reset();
 }
 
 HRESULT Volume8::QueryInterface(REFIID riid, void** ppvObject) {

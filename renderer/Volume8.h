@@ -1,5 +1,6 @@
 #pragma once
 // A level of a volume texture. It has no count of its own: its references are its texture's.
+#include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
 
@@ -34,8 +35,8 @@ private:
     ~Volume8();
 
     DeviceAnchorPtr anchor_;
-    IDirect3DVolume9* volume_;
-    IDirect3DVolume9* shadow_;
+    ComPtr<IDirect3DVolume9> volume_;
+    ComPtr<IDirect3DVolume9> shadow_;
     IDirect3DVolumeTexture8* container_;
     BaseTextureCommon* owningTexture_;
     UINT width_ = 0;

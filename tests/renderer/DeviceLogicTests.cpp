@@ -169,7 +169,7 @@ TEST_F(DeviceLogic, FailedResetLeavesNoBackBufferUntilALaterResetSucceeds) {
     g_answers.renderTarget = E_OUTOFMEMORY;
     d8::D3DPRESENT_PARAMETERS parameters = Parameters(400, 300);
     EXPECT_EQ(device->Reset(&parameters), E_OUTOFMEMORY);
-    EXPECT_EQ(device->backBuffer, nullptr);
+    EXPECT_EQ(device->backBuffer.Get(), nullptr);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), kInvalidCall);
     d8::IDirect3DSurface8* surface = reinterpret_cast<d8::IDirect3DSurface8*>(1);
     EXPECT_EQ(device->GetBackBuffer(0, d8::D3DBACKBUFFER_TYPE_MONO, &surface), kInvalidCall);
@@ -191,8 +191,8 @@ TEST_F(DeviceLogic, DepthSurfaceThatCannotBeMadeFailsTheResetButKeepsTheBackBuff
     g_answers.depthSurface = D3DERR_NOTAVAILABLE;
     d8::D3DPRESENT_PARAMETERS parameters = Parameters(200, 100, TRUE);
     EXPECT_EQ(device->Reset(&parameters), D3DERR_NOTAVAILABLE);
-    EXPECT_NE(device->backBuffer, nullptr);
-    EXPECT_EQ(device->depthSurface, nullptr);
+    EXPECT_NE(device->backBuffer.Get(), nullptr);
+    EXPECT_EQ(device->depthSurface.Get(), nullptr);
     EXPECT_EQ(parameters.BackBufferWidth, 200u) << "a failed Reset writes nothing back";
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), kD3DOk);
 }

@@ -11,13 +11,8 @@ using namespace kelvane::test;
 
 namespace {
 
-std::string TestName() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "/" + info->name();
-}
-
 HostRun RunScript(const std::string& script, const HostOptions& options = {}) {
-    HostRun run = RunHost(TestName(), script, options);
+    HostRun run = RunHost(CurrentTestName(), script, options);
     EXPECT_EQ(run.exitCode, 0) << run.Dump();
     EXPECT_TRUE(run.Result("pixels: no screenshot").empty()) << run.Dump();
     return run;

@@ -13,13 +13,8 @@ using namespace kelvane::test;
 
 namespace {
 
-std::string TestName() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "/" + info->name();
-}
-
 HostRun RunScript(const std::string& script, const HostOptions& options = {}) {
-    HostRun run = RunHost(TestName(), script, options);
+    HostRun run = RunHost(CurrentTestName(), script, options);
     EXPECT_EQ(run.exitCode, 0) << run.Dump();
     EXPECT_EQ(run.results.empty() ? "" : run.results.back(), "end") << run.Dump();
     return run;
@@ -286,7 +281,7 @@ TEST(DeviceOnWine, MultisamplingFollowsTheSettingsOrTheGameAndDropsWhatTheAdapte
         options.settings = "[Graphics]\nMSAA=" + std::to_string(c.settingsSamples) + "\n";
         std::string script = "window 320 240\ncreate\ncheckms 2\ncheckms 4\ncheckms 8\ndevice ms=" +
                              std::to_string(c.gameSamples) + "\n";
-        HostRun run = RunHost(TestName() + "/" + std::to_string(c.settingsSamples), script, options);
+        HostRun run = RunHost(CurrentTestName() + "/" + std::to_string(c.settingsSamples), script, options);
         int wanted = c.settingsSamples >= 2 ? c.settingsSamples : c.gameSamples;
         bool supported = wanted == 0 || run.Result("checkms " + std::to_string(wanted) + ":").find("hr=0x00000000") !=
                                             std::string::npos;

@@ -19,6 +19,13 @@ inline DWORD FloatBits(float value) {
     return bits;
 }
 
+// A8R8G8B8 colours as ReadFrame returns them.
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0xFF000000;
+
 constexpr DWORD kQuadFvf = 0x144;  // XYZRHW | DIFFUSE | TEX1
 
 struct QuadVertex {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "TestSupport.h"
 #include "renderer/D3D8Interfaces.h"
 
 using namespace kelvane::d3d8;
@@ -204,16 +205,10 @@ double MeasureRenderer(HWND window, HMODULE renderer) {
     return cpu;
 }
 
-std::wstring WinePathOf(const char* unixPath) {
-    std::wstring path = L"Z:";
-    for (const char* c = unixPath; *c; ++c) path += *c == '/' ? L'\\' : wchar_t(*c);
-    return path;
-}
-
 }  // namespace
 
 int main() {
-    HMODULE renderer = LoadLibraryW(WinePathOf(KELVANE_RENDERER_DLL).c_str());
+    HMODULE renderer = LoadLibraryW(kelvane::test::WinePath(KELVANE_RENDERER_DLL).c_str());
     if (!renderer) {
         printf("cannot load %s (error %lu)\n", KELVANE_RENDERER_DLL, GetLastError());
         return 1;

@@ -7,11 +7,6 @@
 namespace kelvane::d3d8::test {
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-
 class ReplacementTest : public DeviceFixture {
 protected:
     void SetUp() override {

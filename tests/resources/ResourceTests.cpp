@@ -8,11 +8,6 @@
 namespace kelvane::d3d8::test {
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-
 using ManagedTextureTest = DeviceFixture;
 
 // Draws the texture over the whole frame with point sampling and returns the frame.

@@ -6,42 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "HostRun.h"
 #include "TestShaders.h"
-#include "TestSupport.h"
 
 using namespace kelvane::test;
 
 namespace {
 
-struct HostResult {
-    int exitCode = 0;
-    std::vector<std::string> results;
-    std::vector<std::string> log;
-
+// The host's lines as these tests read them.
+struct HostResult : HostRun {
     std::string Line(const std::string& prefix) const
     {
-        for (const std::string& line : results)
-            if (line.rfind(prefix, 0) == 0)
-                return line;
-        return "(no line " + prefix + ")";
+        const std::string line = Result(prefix);
+        return line.empty() ? "(no line " + prefix + ")" : line;
     }
-    bool Logged(const std::string& text) const
-    {
-        for (const std::string& line : log)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::string Dump() const
-    {
-        std::string text = "exit " + std::to_string(exitCode) + "\n";
-        for (const std::string& line : results)
-            text += line + "\n";
-        text += "-- renderer.log --\n";
-        for (const std::string& line : log)
-            text += line + "\n";
-        return text;
-    }
+    bool Logged(const std::string& text) const { return !LogLines(text).empty(); }
     // The colour the host saw at a point, as 0xRRGGBB, or -1.
     long Pixel(int x, int y) const
     {
@@ -54,19 +33,11 @@ struct HostResult {
     }
 };
 
-HostResult RunHost(const std::string& name, const std::string& body)
+HostResult RunShaderHost(const std::string& name, const std::string& body)
 {
-    GameFolder game("ShaderHost/" + name);
     HostResult run;
-    if (!game.CopyIn(RENDERER_HOST, L"Varn.exe") || !game.CopyIn(KELVANE_RENDERER_DLL, L"d3d8.dll")) {
-        run.exitCode = kStartFailed;
-        return run;
-    }
-    const std::string script = "window 64 64 1600 100 topmost\ncreate\ndevice w=64 h=64\ndrawstates\n" + body;
-    game.WriteFile(L"script.txt", script);
-    run.exitCode = game.Run(L"Varn.exe", L"script.txt results.txt", 120000);
-    run.results = SplitLines(game.ReadFile(L"results.txt"));
-    run.log = SplitLines(game.ReadFile(L"Kelvane\\renderer.log"));
+    static_cast<HostRun&>(run) =
+        RunHost("ShaderHost/" + name, "window 64 64 1600 100 topmost\ncreate\ndevice w=64 h=64\ndrawstates\n" + body);
     return run;
 }
 
@@ -91,7 +62,7 @@ constexpr const char* kInvalidCall = "hr=0x8876086c";
 
 TEST(ShaderHost, VertexAndPixelShaderDrawTheExpectedPixels)
 {
-    const HostResult run = RunHost("VertexAndPixelShader", "vshader t textured transform\n"
+    const HostResult run = RunShaderHost("VertexAndPixelShader", "vshader t textured transform\n"
                                                            "pshader m modulate\n"
                                                            "shadertexture\n"
                                                            "setvs t\n"
@@ -114,7 +85,7 @@ TEST(ShaderHost, VertexAndPixelShaderDrawTheExpectedPixels)
 TEST(ShaderHost, FixedFunctionFormatsThroughSetVertexShader)
 {
     // A shader handle is bound first: the FVF code set after it must replace it.
-    const HostResult run = RunHost("FixedFunctionFormats", "vshader t textured transform\n"
+    const HostResult run = RunShaderHost("FixedFunctionFormats", "vshader t textured transform\n"
                                                            "setvs t\n"
                                                            "setvs 0x44\n"
                                                            "setps 0\n"
@@ -144,7 +115,7 @@ TEST(ShaderHost, FixedFunctionFormatsThroughSetVertexShader)
 
 TEST(ShaderHost, DeclarationOnlyHandleDrawsWithFixedFunction)
 {
-    const HostResult run = RunHost("DeclarationOnly", "vshader c colour none\n"
+    const HostResult run = RunShaderHost("DeclarationOnly", "vshader c colour none\n"
                                                       "vsfunc c\n"
                                                       "vsdecl c\n"
                                                       "setvs c\n"
@@ -163,7 +134,7 @@ TEST(ShaderHost, DeclarationOnlyHandleDrawsWithFixedFunction)
 
 TEST(ShaderHost, HandlesAreRefusedAfterDelete)
 {
-    const HostResult run = RunHost("RefusedAfterDelete", "vshader t textured transform\n"
+    const HostResult run = RunShaderHost("RefusedAfterDelete", "vshader t textured transform\n"
                                                          "vsfunc t\n"
                                                          "pshader m modulate\n"
                                                          "psfunc m\n"
@@ -206,7 +177,7 @@ TEST(ShaderHost, HandlesAreRefusedAfterDelete)
 
 TEST(ShaderHost, MalformedShadersAreRefusedAndLogged)
 {
-    const HostResult run = RunHost("Malformed", "vshader bad unmapped none\n"
+    const HostResult run = RunShaderHost("Malformed", "vshader bad unmapped none\n"
                                                 "pshader bad endindef\n");
     ASSERT_EQ(run.exitCode, 0) << run.Dump();
     EXPECT_EQ(run.Line("vshader bad:"), std::string("vshader bad: ") + kInvalidCall + " odd=0");

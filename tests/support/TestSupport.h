@@ -50,4 +50,7 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Deletes a folder and everything below it (links are removed, never followed).
 bool DeleteTree(const std::wstring& folder);
 
+// "Suite/Name" of the running GoogleTest test: a game folder name of its own for each test.
+std::string CurrentTestName();
+
 }  // namespace kelvane::test

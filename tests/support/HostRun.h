@@ -1,6 +1,8 @@
 #pragma once
 // Runs the stand-in game host with a script in a game folder of its own (the real d3d8.dll beside it, and
 // optionally the stand-in core as dinput8.dll) and collects what it reported and what the renderer logged.
+// HostRun.cpp is built into each test that uses it, which names the host and the stand-in core (RENDERER_HOST,
+// STANDIN_CORE).
 #include <string>
 #include <vector>
 
