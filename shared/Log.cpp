@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <share.h>
-
 #include <cstdarg>
 #include <cstdio>
 
@@ -14,7 +12,7 @@ namespace {
 // Plain data with constant initialisation: Log may be called from any thread and from other libraries'
 // static constructors, so nothing here may depend on the order in which constructors run.
 SRWLOCK g_logLock = SRWLOCK_INIT;
-FILE* g_logFile = nullptr;
+HANDLE g_logFile = INVALID_HANDLE_VALUE;
 LARGE_INTEGER g_timeBase = {};
 LARGE_INTEGER g_frequency = {};
 
@@ -25,28 +23,6 @@ public:
     LogLock(const LogLock&) = delete;
     LogLock& operator=(const LogLock&) = delete;
 };
-}  // namespace
-
-void OpenLog(const wchar_t* name) {
-    LogLock lock;
-    if (!g_logFile) {
-        std::wstring path = DataFilePath(name);
-        if (!path.empty()) {
-            path = ExtendedLengthPath(path + L".log");
-            // Text mode, truncated at every start; other processes may read it while the game runs.
-            g_logFile = _wfsopen(path.c_str(), L"wt", _SH_DENYWR);
-        }
-    }
-    QueryPerformanceFrequency(&g_frequency);
-    QueryPerformanceCounter(&g_timeBase);
-}
-
-namespace {
-void WriteLine(const char* message, double seconds) {
-    if (!g_logFile) return;
-    fprintf(g_logFile, "[%9.3f] [%5lu] %s\n", seconds, static_cast<unsigned long>(GetCurrentThreadId()), message);
-    fflush(g_logFile);
-}
 
 double SecondsSinceOpen() {
     LARGE_INTEGER now;
@@ -55,7 +31,45 @@ double SecondsSinceOpen() {
     LARGE_INTEGER frequency = g_frequency;
     return frequency.QuadPart ? double(now.QuadPart - base.QuadPart) / double(frequency.QuadPart) : 0.0;
 }
+
+// A whole line goes to the file in one write, with no buffer or lock of the C runtime in between: a thread
+// that the system kills while the process ends then leaves either its whole line or none, and nothing
+// half-written that the next line would be appended to.
+void WriteLine(const char* message, double seconds) {
+    if (g_logFile == INVALID_HANDLE_VALUE) return;
+    char prefix[64];
+    int prefixLength = snprintf(prefix, sizeof(prefix), "[%9.3f] [%5lu] ", seconds,
+                                static_cast<unsigned long>(GetCurrentThreadId()));
+    if (prefixLength < 0) return;
+    // The prefix, the message with every line feed as CR LF (as a text-mode file writes it), CR LF.
+    char line[sizeof(prefix) + 2 * 2048 + 2];
+    size_t length = 0;
+    for (int i = 0; i < prefixLength && i < int(sizeof(prefix)) - 1; ++i) line[length++] = prefix[i];
+    for (const char* c = message; *c; ++c) {
+        if (*c == '\n') line[length++] = '\r';
+        line[length++] = *c;
+    }
+    line[length++] = '\r';
+    line[length++] = '\n';
+    DWORD written = 0;
+    WriteFile(g_logFile, line, DWORD(length), &written, nullptr);
+}
 }  // namespace
+
+void OpenLog(const wchar_t* name) {
+    LogLock lock;
+    if (g_logFile == INVALID_HANDLE_VALUE) {
+        std::wstring path = DataFilePath(name);
+        if (!path.empty()) {
+            path = ExtendedLengthPath(path + L".log");
+            // Truncated at every start; other processes may read it while the game runs, but not write it.
+            g_logFile = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        }
+    }
+    QueryPerformanceFrequency(&g_frequency);
+    QueryPerformanceCounter(&g_timeBase);
+}
 
 void LogAtProcessExit(const char* text) {
     double seconds = SecondsSinceOpen();
@@ -67,6 +81,9 @@ void LogAtProcessExit(const char* text) {
         }
         Sleep(2);
     }
+    // The lock's holder is gone: every other thread has been ended, so nobody else writes any more, and the
+    // dead thread's line is either complete in the file or not there at all.
+    WriteLine(text, seconds);
 }
 
 void Log(const char* format, ...) {
