@@ -122,10 +122,12 @@ struct Collected {
     int records = 0;
 };
 
-// Reads buffered data until nothing new arrived for quietMs.
+// Reads buffered data until nothing new arrived for quietMs after the last record. The first record may take
+// longer on a loaded machine, so the wait for it is at least two seconds.
 void Collect(IDirectInputDevice8A* mouse, Collected& out, DWORD quietMs = 400, DWORD limitMs = 5000) {
+    const DWORD firstWaitMs = quietMs > 2000 ? quietMs : 2000;
     DWORD start = GetTickCount(), last = start;
-    while (GetTickCount() - last < quietMs && GetTickCount() - start < limitMs) {
+    while (GetTickCount() - last < (out.records ? quietMs : firstWaitMs) && GetTickCount() - start < limitMs) {
         DIDEVICEOBJECTDATA records[64];
         DWORD count = 64;
         if (FAILED(mouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &count, 0))) break;
