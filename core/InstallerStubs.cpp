@@ -1,13 +1,19 @@
 // Installers of features that are not built yet: each does nothing.
 #include "Installers.h"
+#include "MenuCursor.h"
 
 namespace kelvane {
 
 void InstallIntroSkipHooks() {}
-void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}
 void InstallFontTextureHooks() {}
 void InstallMovieHooks() {}
 void InstallGamepadBindingHooks() {}
+
+// The native menu rows and the gamepad bindings that the menu cursor patches call: not built yet.
+void TickNativeMenu(UObject*) {}
+bool HandleNativeMenuKey(UObject*, uint8_t, uint8_t) { return false; }
+void HandleNativeMenuMouse(UObject*, uint8_t, uint8_t) {}
+void ApplyGamepadBindings() {}
 
 }  // namespace kelvane

@@ -24,6 +24,7 @@
 //   style HEX                  the engine sets its window's style
 //   blitflags N                sets the window viewport's field at 0x1A4
 //   sizing NAME EDGE L T R B   the user drags an edge (WMSZ_ value) to this outer rectangle; reports the result
+//   and the menu, movie and tick steps of MenuSteps.cpp
 #include <windows.h>
 
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuSteps.h"
 #include "engine/EngineViewport.h"
 #include "engine/RenderDevice.h"
 #include "engine/ViewportModel.h"
@@ -332,6 +334,7 @@ void RunStep(const std::string& step)
         std::fprintf(g_out, "%s: result=%ld rect=%ld,%ld,%ld,%ld\n", name, static_cast<long>(result), rect.left,
                      rect.top, rect.right, rect.bottom);
         std::fflush(g_out);
+    } else if (RunMenuStep(verb, rest, {g_out, g_viewport, GameWindow(), g_core})) {
     } else if (!verb.empty()) {
         std::fprintf(g_out, "unknown step: %s\n", step.c_str());
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "GuiController.h"
 #include "StandInCore.h"
 
 using namespace standin;
@@ -52,6 +53,8 @@ void CreateControl(UObject* self, UFunction* function, uint8_t* frame) {
         Field<float>(control, kWinWidth) = w;
         Field<float>(control, kWinHeight) = h;
         Field<uint32_t>(control, kFlags) |= 1;
+        if (controlClass->InstanceSize >= kControlRightEdge + sizeof(float))
+            Field<float>(control, kControlRightEdge) = x + w;
     }
     Param<UObject*>(function, frame, "ReturnValue") = control;
 }
@@ -120,12 +123,13 @@ void DefineClasses() {
 
 }  // namespace
 
-// UGUIController::NativeTick(delta seconds).
-extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UGUIController_NativeTick(UObject* self, float delta) {
-    StandIn_Journal("UGUIController::NativeTick %g", delta);
-}
+// The GUI controller: GuiController.cpp.
+void RaiseGuiInstanceSizes();
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) DefineClasses();
+    if (reason == DLL_PROCESS_ATTACH) {
+        DefineClasses();
+        RaiseGuiInstanceSizes();
+    }
     return TRUE;
 }
