@@ -4,7 +4,8 @@
 //   control RIGHT            a control reaching to RIGHT is added to controller 0's page
 //   destroy [N]              the engine destroys controller N
 //   reuse [N]                the engine destroys controller N and puts another object into its memory
-//   input                    the engine's input update
+//   input                    the engine's input update (the game window taken to the front first, unless a
+//                            step put it in the background)
 //   key KEY ACTION DELTA     a key event for controller 0 ("key null" passes null key and action)
 //   postrender               controller 0 draws its menus
 //   cursor X Y               the user moves the mouse to this point of the real client area
@@ -110,6 +111,8 @@ bool CursorShowing()
 }
 
 HWND g_otherWindow = nullptr;
+// Set while a step put another window in front on purpose.
+bool g_inBackground = false;
 
 void TakeForeground(HWND window)
 {
@@ -211,6 +214,9 @@ bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHos
     } else if (verb == "reuse") {
         ExportOf<GuiReuseControllerFn>("GUI.dll", "StandInGuiReuseController")(Controller(std::atoi(rest.c_str())));
     } else if (verb == "input") {
+        // A window of another program on the shared desktop may have taken the foreground meanwhile.
+        if (!g_inBackground)
+            TakeForeground(context.window);
         ExportOf<UpdateInputFn>("WinDrv.dll", "?UpdateInput@UWindowsViewport@@UAEXH@Z")(context.viewport, 0);
     } else if (verb == "key") {
         auto keyEvent = ExportOf<KeyEventFn>("GUI.dll", "?NativeKeyEvent@UGUIController@@UAEHAAE0M@Z");
@@ -248,8 +254,10 @@ bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHos
         if (kelvane::SharedState* shared = Shared(context))
             shared->overlayOpen = std::atoi(rest.c_str());
     } else if (verb == "background") {
+        g_inBackground = true;
         OtherWindowTakesForeground();
     } else if (verb == "front") {
+        g_inBackground = false;
         TakeForeground(context.window);
     } else if (verb == "hidecursor") {
         // The game hides its cursor several times over.
