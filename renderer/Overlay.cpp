@@ -123,6 +123,9 @@ void Overlay::Render(uint32_t width, uint32_t height)
     ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
 }
 
+// Holds nothing of the swap chain yet.
+void Overlay::ReleaseSwapChainReferences() {}
+
 void Overlay::Shutdown()
 {
     if (!initialised)

@@ -25,6 +25,10 @@ public:
     void Render(uint32_t width, uint32_t height);
     // Undoes Initialize while the presenter's device still exists.
     void Shutdown();
+    // Lets go of every reference to the swap chain's buffers (views, the buffers themselves): the presenter
+    // calls it before it resizes them, which DXGI refuses while any reference is left. The next Render gets
+    // them anew.
+    void ReleaseSwapChainReferences();
 
     // The settings window of one frame, inside the overlay's Dear ImGui frame (SettingsWindow.cpp).
     void Draw();
