@@ -59,8 +59,12 @@ STANDIN_HOOKABLE void STANDIN_THISCALL UWindowsViewport_UpdateSizeAndOffset(void
 
 namespace {
 
+MessageObserverFn g_messageObserver = nullptr;
+
 LRESULT CALLBACK ViewportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (g_messageObserver != nullptr)
+        g_messageObserver(message, wParam, lParam);
     switch (message) {
     case WM_SIZE:
         ++g_record.sizeMessages;
@@ -123,6 +127,8 @@ void* __cdecl StandInOpenViewport(int32_t width, int32_t height, int32_t fullscr
 }
 
 WindowsViewportRecord* __cdecl StandInViewportRecord() { return &g_record; }
+
+void __cdecl StandInObserveMessages(MessageObserverFn observer) { g_messageObserver = observer; }
 
 // UWindowsViewport::UpdateInput(flag): the engine reads its input devices and turns them into key events.
 STANDIN_HOOKABLE void STANDIN_THISCALL UWindowsViewport_UpdateInput(void* viewport, int32_t flag)
