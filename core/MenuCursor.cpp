@@ -21,18 +21,20 @@ namespace kelvane {
 namespace {
 
 // The GUI controller, its menus, pages and controls at the engine build's layout.
-constexpr size_t kControllerActiveMenu = 0x2C;
-constexpr size_t kControllerOpenMenuCount = 0x40;
-constexpr size_t kControllerActivePage = 0x48;
-constexpr size_t kControllerMouseX = 0x90;
-constexpr size_t kControllerMouseY = 0x94;
-constexpr size_t kControllerPreviousMouseX = 0x98;
-constexpr size_t kControllerPreviousMouseY = 0x9C;
-constexpr size_t kControllerFlags = 0x110;
+constexpr const char kControllerClass[] = "GUIController";
+constexpr EngineField<void*> kControllerTable{0x00, "GUI controller function table", kControllerClass};
+constexpr EngineField<void*> kControllerActiveMenu{0x2C, "GUI controller active menu", kControllerClass};
+constexpr EngineField<int32_t> kControllerOpenMenuCount{0x40, "GUI controller open-menu count", kControllerClass};
+constexpr EngineField<UObject*> kControllerActivePage{0x48, "GUI controller active page", kControllerClass};
+constexpr EngineField<int32_t> kControllerMouseX{0x90, "GUI controller mouse x", kControllerClass};
+constexpr EngineField<int32_t> kControllerMouseY{0x94, "GUI controller mouse y", kControllerClass};
+constexpr EngineField<int32_t> kControllerPreviousMouseX{0x98, "GUI controller previous mouse x", kControllerClass};
+constexpr EngineField<int32_t> kControllerPreviousMouseY{0x9C, "GUI controller previous mouse y", kControllerClass};
+constexpr EngineField<uint32_t> kControllerFlags{0x110, "GUI controller flags", kControllerClass};
 constexpr size_t kControllerMouseMovedSlot = 33;
-constexpr size_t kMenuFlags = 0x38;
-constexpr size_t kPageClass = 0x24;
-constexpr size_t kControlRightEdge = 0xA0;
+constexpr EngineField<uint32_t> kMenuFlags{0x38, "GUI menu flags"};
+constexpr EngineField<UClass*> kPageClass{0x24, "GUI page class"};
+constexpr EngineField<float> kControlRightEdge{0xA0, "GUI control right edge"};
 
 constexpr uint8_t kMouseXKey = 0xE4;
 constexpr uint8_t kMouseYKey = 0xE5;
@@ -90,19 +92,6 @@ MenuCursorState g_state;
 UObject* g_currentController = nullptr;
 UObject* g_seenControllers[kSeenControllerSlots] = {};
 
-// Engine writes are checked like the reads: a layout that differs must skip the write, never crash the game.
-template <typename T>
-bool WriteEngineField(void* object, size_t offset, const T& value)
-{
-    if (object == nullptr)
-        return false;
-    uint8_t* address = static_cast<uint8_t*>(object) + offset;
-    if (!IsWritableMemory(address, sizeof(T)))
-        return false;
-    memcpy(address, &value, sizeof(T));
-    return true;
-}
-
 // The core's own calls skip the detours; when a hook could not be made, the system function is not patched.
 BOOL SystemClipCursor(const RECT* rect) { return g_clipCursor != nullptr ? g_clipCursor(rect) : ClipCursor(rect); }
 HCURSOR SystemSetCursor(HCURSOR cursor) { return g_setCursor != nullptr ? g_setCursor(cursor) : SetCursor(cursor); }
@@ -135,7 +124,7 @@ void NoteController(UObject* controller)
         if (slot == nullptr) {
             slot = controller;
             int32_t menus = 0;
-            ReadEngineField(controller, kControllerOpenMenuCount, menus);
+            ReadField(controller, kControllerOpenMenuCount, menus);
             Log("GUIController %p ticking (menus %d)", static_cast<void*>(controller), menus);
             return;
         }
@@ -146,30 +135,34 @@ bool IsMenuOpenOn(UObject* controller)
 {
     int32_t menus = 0;
     void* menu = nullptr;
-    return controller != nullptr && ReadEngineField(controller, kControllerOpenMenuCount, menus) && menus > 0 &&
-           ReadEngineField(controller, kControllerActiveMenu, menu) && menu != nullptr;
+    return controller != nullptr && ReadField(controller, kControllerOpenMenuCount, menus) && menus > 0 &&
+           ReadField(controller, kControllerActiveMenu, menu) && menu != nullptr;
 }
 
 void ClearMouseMovedFlag(UObject* controller)
 {
     uint32_t flags = 0;
-    if (ReadEngineField(controller, kControllerFlags, flags))
-        WriteEngineField(controller, kControllerFlags, flags & ~1u);
+    if (ReadField(controller, kControllerFlags, flags))
+        WriteField(controller, kControllerFlags, flags & ~1u);
 }
 
 void WriteControllerMouse(UObject* controller, int32_t x, int32_t y)
 {
-    WriteEngineField(controller, kControllerMouseX, x);
-    WriteEngineField(controller, kControllerMouseY, y);
+    WriteField(controller, kControllerMouseX, x);
+    WriteField(controller, kControllerMouseY, y);
 }
 
 void AnnounceMouseMoved(UObject* controller, int32_t x, int32_t y)
 {
     void* table = nullptr;
     void* function = nullptr;
-    if (!ReadEngineField(controller, 0, table) ||
-        !ReadEngineField(table, kControllerMouseMovedSlot * sizeof(void*), function) ||
-        !IsExecutableAddress(function)) {
+    const void* slot = nullptr;
+    if (ReadField(controller, kControllerTable, table) && table != nullptr) {
+        slot = static_cast<void* const*>(table) + kControllerMouseMovedSlot;
+        if (IsReadableMemory(slot, sizeof(void*)))
+            memcpy(&function, slot, sizeof(void*));
+    }
+    if (function == nullptr || !IsExecutableAddress(function)) {
         LogOnce("GUIController %p has no mouse-move function: menu cursor position not announced",
                 static_cast<void*>(controller));
         return;
@@ -250,7 +243,7 @@ void ReleasePointerInBackground(HWND window, bool inFront)
 float LargestControlRightEdge(UObject* page)
 {
     UClass* pageClass = nullptr;
-    ReadEngineField(page, kPageClass, pageClass);
+    ReadField(page, kPageClass, pageClass);
     if (pageClass != g_state.cachedPageClass) {
         g_state.cachedPageClass = pageClass;
         g_state.cachedControlsOffset = FindPropertyOffset(page, "Controls");
@@ -258,18 +251,21 @@ float LargestControlRightEdge(UObject* page)
     if (g_state.cachedControlsOffset < 0)
         return 0.0f;
     const size_t offset = static_cast<size_t>(g_state.cachedControlsOffset);
-    uint8_t* data = nullptr;
+    const EngineField<UObject**> controlsData{offset, "GUI page Controls data"};
+    const EngineField<int32_t> controlsCount{offset + sizeof(void*), "GUI page Controls count"};
+    UObject** data = nullptr;
     int32_t count = 0;
-    if (!ReadEngineField(page, offset, data) || !ReadEngineField(page, offset + sizeof(void*), count))
+    if (!ReadField(page, controlsData, data) || !ReadField(page, controlsCount, count) || data == nullptr)
         return 0.0f;
-    float largest = 0.0f;
     const int32_t scanned = std::clamp(count, 0, kMaxScannedControls);
+    UObject* controls[kMaxScannedControls] = {};
+    if (!IsReadableMemory(data, static_cast<size_t>(scanned) * sizeof(UObject*)))
+        return 0.0f;
+    memcpy(controls, data, static_cast<size_t>(scanned) * sizeof(UObject*));
+    float largest = 0.0f;
     for (int32_t i = 0; i < scanned; ++i) {
-        UObject* control = nullptr;
         float right = 0.0f;
-        if (!ReadEngineField(data, static_cast<size_t>(i) * sizeof(void*), control) || control == nullptr)
-            continue;
-        if (ReadEngineField(control, kControlRightEdge, right) && right > largest)
+        if (controls[i] != nullptr && ReadField(controls[i], kControlRightEdge, right) && right > largest)
             largest = right;
     }
     return largest;
@@ -314,15 +310,15 @@ void KELVANE_THISCALL NativePostRenderDetour(UObject* controller, void* canvas)
 {
     void* menu = nullptr;
     uint32_t before = 0;
-    if (!g_state.menuCursorMode || !ReadEngineField(controller, kControllerActiveMenu, menu) || menu == nullptr ||
-        !ReadEngineField(menu, kMenuFlags, before) || !WriteEngineField(menu, kMenuFlags, before | 1u)) {
+    if (!g_state.menuCursorMode || !ReadField(controller, kControllerActiveMenu, menu) || menu == nullptr ||
+        !ReadField(menu, kMenuFlags, before) || !WriteField(menu, kMenuFlags, before | 1u)) {
         g_nativePostRender(controller, canvas);
         return;
     }
     g_nativePostRender(controller, canvas);
     uint32_t after = 0;
-    if (ReadEngineField(menu, kMenuFlags, after))
-        WriteEngineField(menu, kMenuFlags, (after & ~1u) | (before & 1u));
+    if (ReadField(menu, kMenuFlags, after))
+        WriteField(menu, kMenuFlags, (after & ~1u) | (before & 1u));
 }
 
 int32_t KELVANE_THISCALL NativeKeyEventDetour(UObject* controller, uint8_t* key, uint8_t* action, float delta)
@@ -372,10 +368,10 @@ void KELVANE_THISCALL UpdateInputDetour(void* viewport, int32_t value)
             g_state.guiCursorX = x;
             g_state.guiCursorY = y;
             int32_t currentX = 0, currentY = 0;
-            if (ReadEngineField(controller, kControllerMouseX, currentX) &&
-                ReadEngineField(controller, kControllerMouseY, currentY)) {
-                WriteEngineField(controller, kControllerPreviousMouseX, currentX);
-                WriteEngineField(controller, kControllerPreviousMouseY, currentY);
+            if (ReadField(controller, kControllerMouseX, currentX) &&
+                ReadField(controller, kControllerMouseY, currentY)) {
+                WriteField(controller, kControllerPreviousMouseX, currentX);
+                WriteField(controller, kControllerPreviousMouseY, currentY);
             }
             WriteControllerMouse(controller, x, y);
         }
@@ -451,7 +447,7 @@ void GetMenuCursorPosition(int32_t* x, int32_t* y)
     float largest = 0.0f;
     if (UObject* controller = GetCurrentGUIController()) {
         UObject* page = nullptr;
-        if (ReadEngineField(controller, kControllerActivePage, page) && page != nullptr)
+        if (ReadField(controller, kControllerActivePage, page) && page != nullptr)
             largest = LargestControlRightEdge(page);
     }
     const RenderSize render = GetRenderSize();
