@@ -3,7 +3,7 @@
 // with what the engine received. The core's log goes to Kelvane\core.log as in the game.
 //
 //   CoreProbe.exe hooks | deferred <file name to load> | redirect | bridge | layout | font-miss |
-//                 config <mode> | reload | fields
+//                 config <mode> | reload | fields | overrides
 #include <windows.h>
 
 #include <shellapi.h>
@@ -17,6 +17,7 @@
 #include "core/EngineMemory.h"
 #include "core/EngineObjects.h"
 #include "core/HookToolkit.h"
+#include "core/Installers.h"
 #include "core/ScriptBridge.h"
 #include "shared/CoreExports.h"
 #include "shared/Log.h"
@@ -411,6 +412,7 @@ int main() {
     else if (scenario == L"config") Config(argument);
     else if (scenario == L"reload") Reload();
     else if (scenario == L"fields") Fields();
+    else if (scenario == L"overrides") InstallEngineConfigOverrides();
     else return 2;
     PROBE("done");
     return 0;
