@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "XInputOverrides.h"
 
 namespace kelvane::test {
 namespace {
@@ -18,23 +19,6 @@ constexpr const char* kPadName = "Varn Kelvane Gamepad (XInput)";
 constexpr const char* kCentred = "0,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000";
 
 enum class Library { Full, WithoutState };
-
-// Wine takes a library's load order from the environment of the Unix process or from its registry, never from
-// a Windows environment block handed to CreateProcess. The program's own entry in the registry makes the three
-// XInput names load only from files (the game folder's stand-ins), never as the system's built-in library.
-bool LoadXInputFromTheGameFolderOnly(const wchar_t* program) {
-    std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + program + L"\\DllOverrides";
-    HKEY overrides = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &overrides, nullptr) != ERROR_SUCCESS)
-        return false;
-    bool ok = true;
-    for (const wchar_t* name : {L"xinput1_4", L"xinput1_3", L"xinput9_1_0"}) {
-        const wchar_t value[] = L"native";
-        ok = ok && RegSetValueExW(overrides, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value)) == ERROR_SUCCESS;
-    }
-    RegCloseKey(overrides);
-    return ok;
-}
 
 class PadHost : public ::testing::Test {
 protected:
