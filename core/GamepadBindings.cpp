@@ -15,8 +15,8 @@
 namespace kelvane {
 namespace gamepad {
 
-// JoyX, JoyY, JoyU and JoyV are the engine's names for the pad's X, Y, RX and RY axes, Joy1 to Joy16 for
-// its buttons 0 to 15.
+// JoyX, JoyY, JoyU, JoyV and Joy1 to Joy16 are the engine's own names for the joystick's axes and its
+// buttons 0 to 15 as the pad device reports them.
 const char* const GamepadBindingCommands[20] = {
     "SET Input JoyX Axis aStrafe Speed=300.0",
     "SET Input JoyY Axis aBaseY Speed=-300.0",
