@@ -76,10 +76,13 @@ void KELVANE_THISCALL InputInitDetour(void* input, void* viewport) {
     g_bindingsPending.exchange(1);
 }
 
+// The exported global that holds the engine's log device.
+constexpr EngineField<void*> kLogDevice{0, "engine log device"};
+
 // The engine's log device as its exported global holds it now; null when the global cannot be read.
 void* CurrentLogDevice(const void* global) {
     void* device = nullptr;
-    if (!ReadEngineField(global, 0, device)) return nullptr;
+    if (!ReadField(global, kLogDevice, device)) return nullptr;
     return device;
 }
 
