@@ -8,12 +8,10 @@ void InstallIntroSkipHooks() {}
 void InstallTickRateHooks() {}
 void InstallFontTextureHooks() {}
 void InstallMovieHooks() {}
-void InstallGamepadBindingHooks() {}
 
-// The native menu rows and the gamepad bindings that the menu cursor patches call: not built yet.
+// The native menu rows that the menu cursor patches call: not built yet.
 void TickNativeMenu(UObject*) {}
 bool HandleNativeMenuKey(UObject*, uint8_t, uint8_t) { return false; }
 void HandleNativeMenuMouse(UObject*, uint8_t, uint8_t) {}
-void ApplyGamepadBindings() {}
 
 }  // namespace kelvane

@@ -2,6 +2,7 @@
 
 #include "core/CanvasScaling.h"
 #include "core/EngineMemory.h"
+#include "core/GamepadBindings.h"
 #include "core/HookToolkit.h"
 #include "core/Installers.h"
 #include "core/LogOnce.h"
@@ -339,7 +340,7 @@ int32_t KELVANE_THISCALL NativeKeyEventDetour(UObject* controller, uint8_t* key,
 
 void KELVANE_THISCALL UpdateInputDetour(void* viewport, int32_t value)
 {
-    ApplyGamepadBindings();
+    gamepad::ApplyGamepadBindings();
     EnforceRenderLimit();
     SharedState* shared = VarnKelvane_Shared();
     const bool menuOpen = IsMenuOpen();
