@@ -117,6 +117,20 @@ struct HostRun {
         return values;
     }
 
+    // Whether the host reported exactly this line.
+    bool Has(const std::string& line) const
+    {
+        return std::find(results.begin(), results.end(), line) != results.end();
+    }
+
+    std::string Dump() const
+    {
+        std::string text;
+        for (const std::string& line : results)
+            text += line + "\n";
+        return text + log;
+    }
+
     int LogCount(const std::string& text) const
     {
         int n = 0;
@@ -867,6 +881,74 @@ TEST(PresenterLifecycle, LogsItsSetupAndThePlatformFallbacksOnce)
     EXPECT_EQ(run.LogCount("IDXGISwapChain2 not available"), 1) << run.log;
     EXPECT_EQ(run.Values("systemmemory"), std::vector<double>{1});
     EXPECT_EQ(run.LogCount("Present failed"), 0) << run.log;
+}
+
+// Under this platform every frame travels through system memory. A copy that fails there has no new image to
+// show: the frame is not presented (so not counted), the failure is logged once per kind with its result, and
+// the next frame copies again.
+TEST(PresenterFailures, FailedSystemMemoryCopyIsNotPresentedAndIsTriedAgain)
+{
+    struct Case {
+        const char* seam;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"readback", "System-memory copy: reading back the game image failed 0x8876086c"},
+        {"lock", "System-memory copy: locking the game image failed 0x8876086c"},
+    };
+    const Image source = MakeImage(24, 16, Solid);
+    for (const Case& c : cases) {
+        const std::string fail = std::string("fail ") + c.seam;
+        // Failing from the very first frame (an image never filled), then again after frames went through.
+        HostRun run = RunHost(std::string("copy_fails_") + c.seam,
+                              Script(24, 16, source,
+                                     fail + " 2\npresent 2\nstate\npresent 2\nstate\n" + fail +
+                                         " 3\npresent 3\nstate\npresent 1\nstate\ncapture out\ncalls\n"),
+                              {{"source.bgra", source.Bytes()}});
+        EXPECT_EQ(run.All("presented"), (std::vector<double>{0, 2, 2, 3})) << c.seam << "\n" << run.log;
+        EXPECT_EQ(run.LogCount(c.logLine), 1) << c.seam << "\n" << run.log;
+        EXPECT_EQ(run.LogCount("System-memory copy:"), 1) << c.seam << "\n" << run.log;
+        EXPECT_EQ(run.LogCount("First frame presented (24x16 -> 24x16)"), 1) << c.seam;
+        // Every frame tried the copy again: 5 failed calls and 3 that went through.
+        EXPECT_TRUE(run.Has(std::string("calls ") + c.seam + " 8")) << c.seam << "\n" << run.Dump();
+        Image out = run.Capture("out");
+        ASSERT_EQ(out.width, 24);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(out.At(12, 8, ch), Solid(12, 8, ch)) << c.seam;
+    }
+}
+
+// Where the platform shares the image between the two devices: a shared image whose level 0 could not be
+// taken is no image; it is released whole and made again at the next frame.
+TEST(PresenterFailures, SharedImageWithoutItsSurfaceIsMadeAgainAtTheNextFrame)
+{
+    const Image source = MakeImage(24, 16, Solid);
+    HostRun run = RunHost("shared_surface_fails",
+                          Script(24, 16, source, "sharedhandle\nfail surfacelevel 1\npresent 3\nstate\ncalls\n"),
+                          {{"source.bgra", source.Bytes()}});
+    EXPECT_EQ(run.Values("systemmemory"), std::vector<double>{0}) << "the shared-handle path was taken";
+    EXPECT_EQ(run.Values("presented"), std::vector<double>{2}) << run.log;
+    EXPECT_EQ(run.LogCount("Presenting game image 24x16"), 2) << run.log;
+    EXPECT_EQ(run.LogCount("Level 0 of the shared texture failed 0x8876086c"), 1) << run.log;
+    EXPECT_TRUE(run.Has("calls surfacelevel 2")) << run.Dump();
+}
+
+// The buffers are resized only once the presenter holds no view of them and nothing is bound to the context.
+TEST(PresenterFailures, BuffersAreResizedWithNothingLeftBoundToThem)
+{
+    const Image source = MakeImage(24, 16, Solid);
+    HostRun run = RunHost("strict_resize",
+                          Script(24, 16, source,
+                                 "present 2\nstrictresize\nresize 48 32\npresent 4\nstate\ncapture out\ncalls\n"),
+                          {{"source.bgra", source.Bytes()}});
+    EXPECT_TRUE(run.Has("calls resizebuffers 1")) << run.Dump();
+    EXPECT_TRUE(run.Has("refused resizebuffers 0")) << run.Dump();
+    EXPECT_EQ(run.Values("swapchain"), (std::vector<double>{48, 32})) << run.log;
+    EXPECT_EQ(run.LogCount("ResizeBuffers"), 0) << run.log;
+    EXPECT_EQ(run.Values("presented"), std::vector<double>{6});
+    Image out = run.Capture("out");
+    ASSERT_EQ(out.width, 48);
+    EXPECT_EQ(out.At(30, 20, 1), Solid(30, 20, 1));
 }
 
 TEST(PresenterPacing, FirstFrameWaitsOneFullInterval)
