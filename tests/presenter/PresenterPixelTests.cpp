@@ -964,18 +964,54 @@ TEST(PresenterPacing, FirstFrameWaitsOneFullInterval)
     EXPECT_GE(run.Values("pacetotal").at(0), 299.9);
 }
 
-TEST(PresenterPacing, MaxFpsOffAndAbove160PaceAt160)
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Paces that many calls at the given MaxFPS and checks the interval from both sides. From below exactly: the first
+// call waits a full interval and the deadlines follow each other one interval apart, so the calls together
+// take at least calls intervals. From above with room for a loaded machine: a late wake-up makes one call
+// long and, while the chain holds, the next one short, so the median call stays near the interval even when
+// a few are disturbed; a pacer at a slower rate (160 paced as 60, say) is far outside.
+void ExpectPacedAt(const std::string& name, int maxFps, double expectedFps, int calls)
 {
     const Image source = MakeImage(8, 8, Solid);
-    for (int maxFps : {0, 161, -3}) {
-        HostRun run = RunHost("pace_" + std::to_string(maxFps),
-                              Script(8, 8, source, "set maxfps " + std::to_string(maxFps) + "\npace 8\n"),
-                              {{"source.bgra", source.Bytes()}});
-        std::vector<double> pace = run.All("pace");
-        ASSERT_EQ(pace.size(), 8u);
-        EXPECT_GE(pace[0], 1000.0 / 160.0 - 0.01) << maxFps;
-        EXPECT_GE(run.Values("pacetotal").at(0), 8 * 1000.0 / 160.0 - 0.01) << maxFps;
-    }
+    const double interval = 1000.0 / expectedFps;
+    HostRun run = RunHost(name, Script(8, 8, source, "set maxfps " + std::to_string(maxFps) + "\npace " +
+                                                         std::to_string(calls) + "\n"),
+                          {{"source.bgra", source.Bytes()}});
+    std::vector<double> pace = run.All("pace");
+    ASSERT_EQ(pace.size(), static_cast<size_t>(calls)) << maxFps;
+    EXPECT_GE(pace[0], interval - 0.01) << "MaxFPS " << maxFps;
+    EXPECT_GE(run.Values("pacetotal").at(0), calls * interval - 0.01) << "MaxFPS " << maxFps;
+    EXPECT_LE(Median(pace), interval * 1.25) << "MaxFPS " << maxFps << ", expected " << expectedFps << " per second";
+}
+
+TEST(PresenterPacing, MaxFpsOffAndAbove160PaceAt160)
+{
+    for (int maxFps : {0, 161, -3})
+        ExpectPacedAt("pace_" + std::to_string(maxFps), maxFps, 160.0, 40);
+}
+
+TEST(PresenterPacing, MaxFpsUpTo160PacesAtThatRate)
+{
+    for (int maxFps : {160, 100, 2})
+        ExpectPacedAt("pace_" + std::to_string(maxFps), maxFps, maxFps, maxFps == 2 ? 3 : 40);
+}
+
+// MaxFPS 1 is the refresh rate of the monitor that shows the window; the system's "default rate" answers (0
+// and 1) read as 60 and rates above 160 pace at 160.
+TEST(PresenterPacing, MaxFps1PacesAtTheMonitorsRefreshRate)
+{
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof mode;
+    ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+    double expected = mode.dmDisplayFrequency <= 1 ? 60.0 : static_cast<double>(mode.dmDisplayFrequency);
+    if (expected > 160.0)
+        expected = 160.0;
+    ExpectPacedAt("pace_refresh", 1, expected, 30);
 }
 
 } // namespace
