@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     windowClass.lpszClassName = L"DumpHostGame";
     RegisterClassW(&windowClass);
     // Below the visible screen: no other test reads it back.
-    HWND window = CreateWindowExW(0, L"DumpHostGame", L"Dump host", WS_POPUP | WS_VISIBLE, 0, 1200, 64, 64, nullptr,
+    HWND window = CreateWindowExW(0, L"DumpHostGame", L"Dump host", WS_POPUP, 0, 1200, 64, 64, nullptr,
                                   nullptr, windowClass.hInstance, nullptr);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS parameters = {};
