@@ -66,6 +66,22 @@ const standin::StandInFontSpec& Font(const char* name) {
 
 uint8_t Alpha(uint32_t pixel) { return uint8_t(pixel >> 24); }
 
+// A "draw" line of the host: whether the frame was drawn, and the colours at its points.
+struct Frame {
+    bool drawn = false;
+    std::vector<uint32_t> points;
+};
+
+Frame ParseFrame(const std::string& line) {
+    std::istringstream words(line);
+    std::string word, drawn;
+    words >> word >> drawn;
+    Frame frame;
+    frame.drawn = drawn == "drawn=1";
+    while (words >> word) frame.points.push_back(uint32_t(std::stoul(word, nullptr, 16)));
+    return frame;
+}
+
 // Coverage of the image inside one character's cell (scaled), and outside every cell of the page.
 struct Coverage {
     std::map<int32_t, int> perCode;  // code -> pixels with alpha
@@ -108,19 +124,18 @@ TEST(FontPages, AReadPageIsTaggedAndTheRendererBindsThePageTheCoreDrew) {
     EXPECT_NE(FindLine(game.rendererLog, "Replacement texture tag 1 attached (512x512)"), -1) << game.Dump();
     EXPECT_NE(FindLine(game.coreLog, "Font page PoliceF16:0 rasterised at 2x (512x512, Segoe UI)"), -1)
         << game.Dump();
+    // The face the system really selected (Wine's nearest, where the typeface is not installed), once.
+    EXPECT_EQ(CountLines(game.coreLog, "High resolution fonts: \"Segoe UI"), 1) << game.Dump();
     // Through the raw read too, for a texture of another font: tag 2 + 2 = PoliceF20's second page.
     EXPECT_NE(FindLine(game.rendererLog, "Replacement texture tag 4 attached (256x256)"), -1) << game.Dump();
 
     // Drawn over blue: the game's opaque red page is nowhere; the top-left cell (code 0) is transparent.
-    std::istringstream frame(game.Line("frame: "));
-    std::string word, drawn;
-    frame >> word >> drawn;
-    EXPECT_EQ(drawn, "drawn=1") << game.Dump();
-    std::vector<uint32_t> points;
-    while (frame >> word) points.push_back(uint32_t(std::stoul(word, nullptr, 16)));
-    ASSERT_EQ(points.size(), 3u) << game.Dump();
-    EXPECT_EQ(points[0] & 0xFFFFFF, 0x0000FFu) << game.Dump();
-    for (uint32_t pixel : points) EXPECT_NE(pixel & 0xFFFFFF, standin::kGamePageTexel & 0xFFFFFF) << game.Dump();
+    const Frame frame = ParseFrame(game.Line("frame: "));
+    EXPECT_TRUE(frame.drawn) << game.Dump();
+    ASSERT_EQ(frame.points.size(), 3u) << game.Dump();
+    EXPECT_EQ(frame.points[0] & 0xFFFFFF, 0x0000FFu) << game.Dump();
+    for (uint32_t pixel : frame.points)
+        EXPECT_NE(pixel & 0xFFFFFF, standin::kGamePageTexel & 0xFFFFFF) << game.Dump();
 
     // The image: the page at factor 2, white, glyphs only inside the cells of codes 33 to 255.
     EXPECT_EQ(game.Line("page:"), "page: result=1 width=512 height=512 untouched=0 samePointer=0") << game.Dump();
@@ -163,6 +178,8 @@ TEST(FontPages, ReadsAreTaggedOnlyForMipZeroOfRegisteredPagesAndTheLastReadWins)
         << game.Dump();
     EXPECT_NE(FindLine(game.coreLog, "Font page VarnConsoleFont:0 rasterised at 2x (512x256, Comic Sans MS)"), -1)
         << game.Dump();
+    EXPECT_EQ(CountLines(game.coreLog, "High resolution fonts: \"Comic Sans MS\" drawn with the face \""), 1)
+        << game.Dump();
     // Codes 256 and up: an image with nothing drawn.
     EXPECT_EQ(game.Line("high:"), "high: result=1 width=512 height=512 untouched=0 samePointer=0") << game.Dump();
     const std::vector<uint32_t> high = game.Image("high");
@@ -183,11 +200,10 @@ TEST(FontPages, StyleZeroLeavesTheGamesPagesUntouched) {
     EXPECT_EQ(FindLine(game.coreLog, "font pages registered"), -1) << game.Dump();
     EXPECT_EQ(FindLine(game.rendererLog, "Replacement texture"), -1) << game.Dump();
     // The game's own page is drawn.
-    std::istringstream frame(game.Line("frame: "));
-    std::string word;
-    frame >> word >> word;
-    EXPECT_EQ(word, "drawn=1") << game.Dump();
-    while (frame >> word) EXPECT_EQ(std::stoul(word, nullptr, 16) & 0xFFFFFF, standin::kGamePageTexel & 0xFFFFFF);
+    const Frame frame = ParseFrame(game.Line("frame: "));
+    EXPECT_TRUE(frame.drawn) << game.Dump();
+    ASSERT_EQ(frame.points.size(), 2u) << game.Dump();
+    for (uint32_t pixel : frame.points) EXPECT_EQ(pixel & 0xFFFFFF, standin::kGamePageTexel & 0xFFFFFF);
 }
 
 TEST(FontPages, TheFactorFollowsTheRenderHeight) {
