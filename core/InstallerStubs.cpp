@@ -6,7 +6,6 @@ namespace kelvane {
 
 void InstallIntroSkipHooks() {}
 void InstallTickRateHooks() {}
-void InstallFontTextureHooks() {}
 void InstallMovieHooks() {}
 
 // The native menu rows that the menu cursor patches call: not built yet.
