@@ -6,6 +6,7 @@
 #include "../shared/Settings.h"
 #include "HookToolkit.h"
 #include "Installers.h"
+#include "NativeMenu.h"
 
 using namespace kelvane;
 
@@ -37,6 +38,8 @@ void StartUp(HINSTANCE instance) {
     Log("Quellor %s core starting", "1.0");
     Log("Game dir: %ls", BaseFolder().c_str());
     LoadSettings(GetSettings());
+    // The restart marks of the menu rows compare against the settings the game was started with.
+    GetStartupSettings();
     LogGameModules();
     if (!SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
         Log("SetThreadDpiAwarenessContext failed (%lu)", GetLastError());

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "MenuPages.h"
 #include "StandInCore.h"
 
 using namespace standin;
@@ -14,13 +15,14 @@ namespace {
 constexpr int32_t kWinLeft = 0x28, kWinTop = 0x2C, kWinWidth = 0x30, kWinHeight = 0x34;
 constexpr int32_t kFlags = 0x38;       // bVisible = bit 0, bChecked = bit 1, bUseBorder = bit 2
 constexpr int32_t kText = 0x3C;        // StrProperty
-constexpr int32_t kComponentSize = 0x48;
 constexpr int32_t kControls = 0x48;    // ArrayProperty of control references
-constexpr int32_t kMultiSize = 0x54;
 constexpr int32_t kScaleTo = 0x54, kTitleText = 0x58;  // pages
-constexpr int32_t kPageSize = 0x64;
 constexpr int32_t kIndex = 0x54, kItems = 0x58;        // combo: selected index, its items (array of strings)
-constexpr int32_t kComboSize = 0x64;
+// Every component reaches past the engine's owner reference (0x90) and bounds (0x98..0xA8, MenuPages.h).
+constexpr int32_t kComponentSize = kComponentInstanceSize;
+constexpr int32_t kMultiSize = kComponentInstanceSize;
+constexpr int32_t kPageSize = kComponentInstanceSize;
+constexpr int32_t kComboSize = kComponentInstanceSize;
 
 template <typename T>
 T& Field(UObject* object, int32_t offset) {
@@ -35,6 +37,7 @@ T& Param(UFunction* function, uint8_t* frame, const char* name) {
 const char* ClassName(UObject* object) { return StandIn_NameText(object->Class->Name.Index); }
 
 void InitComponent(UObject* self, UFunction* function, uint8_t* frame) {
+    Field<UObject*>(self, kMenuOwner) = Param<UObject*>(function, frame, "MyOwner");
     StandIn_Journal("%s.InitComponent MyController=%p MyOwner=%p", ClassName(self),
                     Param<void*>(function, frame, "MyController"), Param<void*>(function, frame, "MyOwner"));
 }
@@ -59,6 +62,7 @@ void CreateControl(UObject* self, UFunction* function, uint8_t* frame) {
 void AddItem(UObject* self, UFunction* function, uint8_t* frame) {
     const char* text = StandIn_StringText(&Param<FArray>(function, frame, "NewItem"));
     StandIn_Journal("%s.AddItem \"%s\"", ClassName(self), text);
+    AppendComboItem(self, kItems, text);
 }
 
 void SetArrows(UObject* self, UFunction* function, uint8_t* frame) { StandIn_Journal("%s.SetArrows", ClassName(self)); }
@@ -126,6 +130,9 @@ extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UGUIController_NativeTick(UObj
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) DefineClasses();
+    if (reason == DLL_PROCESS_ATTACH) {
+        DefineClasses();
+        DefineMenuPageClasses();
+    }
     return TRUE;
 }
