@@ -23,6 +23,7 @@
 //   ini:Section,Key,Value   writes one key of the settings file (as the renderer's overlay saves it)
 //   reload                  VarnKelvane_ReloadSettings (as the renderer's overlay calls it)
 //   render:W,H              the render size in the shared state
+//   accessors               the script bridge's typed accessors on fresh pages
 #include <windows.h>
 
 #include <shellapi.h>
@@ -36,6 +37,7 @@
 #include "MenuPages.h"
 #include "StandInCore.h"
 #include "core/NativeMenu.h"
+#include "core/ScriptBridge.h"
 #include "shared/CoreExports.h"
 #include "shared/Log.h"
 #include "shared/Paths.h"
@@ -138,6 +140,48 @@ void DumpSettings() {
                                                                    : "stale");
 }
 
+// The script bridge's typed accessors on the stand-in pages.
+void Accessors() {
+    using namespace kelvane;
+    standin::UObject* video = StandIn_NewMenuPage("video", 5);
+    UObject* page = Core(video);
+    PROBE("int LineSpace=%d wrong type=%d missing=%d null=%d", GetIntProperty(page, "LineSpace", -1),
+          GetIntProperty(page, "fScaleTo", -1), GetIntProperty(page, "NoSuchInt", -1),
+          GetIntProperty(nullptr, "LineSpace", -1));
+    SetIntProperty(page, "OnRes", 7);
+    SetIntProperty(page, "fScaleTo", 7);
+    SetFloatProperty(page, "YOrg", 2.5f);
+    PROBE("after int writes OnRes=%d fScaleTo=%g YOrg=%d", Prop<int32_t>(video, "OnRes"),
+          double(Prop<float>(video, "fScaleTo")), Prop<int32_t>(video, "YOrg"));
+    SetFloatProperty(page, "fScaleTo", 0.5f);
+    PROBE("after float write fScaleTo=%g", double(Prop<float>(video, "fScaleTo")));
+    standin::UObject* combo = Prop<standin::UObject*>(video, "ResCombo");
+    PROBE("object ResCombo=%d wrong type=%p missing=%p", GetObjectProperty(page, "ResCombo") == Core(combo),
+          static_cast<void*>(GetObjectProperty(page, "LineSpace")), static_cast<void*>(GetObjectProperty(page, "NoSuch")));
+    std::vector<UObject*> reversed;
+    std::vector<standin::UObject*> before = Controls(video);
+    for (auto it = before.rbegin(); it != before.rend(); ++it) reversed.push_back(Core(*it));
+    bool replaced = ReplaceArrayItems(page, "Controls", reversed);
+    PROBE("replace=%d first=[%s] last=[%s]", replaced, Text(Controls(video).front()).c_str(),
+          Text(Controls(video).back()).c_str());
+    reversed.pop_back();
+    PROBE("replace shorter=%d first=[%s] wrong type=%d", ReplaceArrayItems(page, "Controls", reversed),
+          Text(Controls(video).front()).c_str(), ReplaceArrayItems(page, "LineSpace", reversed));
+
+    standin::UObject* look = StandIn_NewMenuPage("look", 3);
+    StructArrayInfo labels = GetStructArrayInfo(Core(look), "KeyNames");
+    PROBE("labels struct=%s dimension=%d", GetObjectName(labels.structType), labels.dimension);
+    bool last = SetStructArrayFloat(Core(look), labels, 11, 28, 16, 5.0f);
+    bool past = SetStructArrayFloat(Core(look), labels, 12, 28, 16, 6.0f);
+    bool negative = SetStructArrayFloat(Core(look), labels, -1, 28, 16, 6.0f);
+    bool outsideElement = SetStructArrayFloat(Core(look), labels, 0, 28, 26, 6.0f);
+    uint8_t* eleven = reinterpret_cast<uint8_t*>(look) + StandIn_KeyNamesOffset() + 11 * 28;
+    PROBE("label writes last=%d past=%d negative=%d outside=%d YPos11=%g guard=0x%08x", last, past, negative,
+          outsideElement, double(*reinterpret_cast<float*>(eleven + 16)), Raw<uint32_t>(look, StandIn_GuardOffset()));
+    StructArrayInfo wrong = GetStructArrayInfo(Core(look), "AliasCount");
+    PROBE("struct of an int=%d", wrong.property != nullptr);
+}
+
 // As the controller's key-event patch hands an event to the core: first the core, then (unless consumed)
 // the engine, then the core once more for a click.
 void KeyEvent(uint8_t key) {
@@ -186,6 +230,8 @@ void RunStep(const std::string& step) {
             if (Has(control, "FirstBoxWidth")) Prop<float>(control, "FirstBoxWidth") = float(atof(rest.c_str()));
     } else if (verb == "noclass") {
         StandIn_FindClass(rest.c_str())->Name.Index = StandIn_Name("RemovedClass");
+    } else if (verb == "accessors") {
+        Accessors();
     } else if (verb == "tick") {
         kelvane::TickNativeMenu(Core(g_controller));
     } else if (verb == "key") {
