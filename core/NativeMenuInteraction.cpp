@@ -18,11 +18,16 @@
 namespace kelvane {
 namespace {
 
+// A control's bounds in menu units, as the engine's last layout pass left them.
+struct ControlBounds {
+    float left, top, right, bottom;
+};
+
 // GUI controller and control fields of the engine build.
-constexpr size_t kControllerActivePage = 0x48;
-constexpr size_t kControllerMouseX = 0x90;
-constexpr size_t kControllerMouseY = 0x94;
-constexpr size_t kControlBounds = 0x98;  // float left, top, right, bottom
+constexpr EngineField<UObject*> kControllerActivePage{0x48, "GUI controller active page", "GUIController"};
+constexpr EngineField<int32_t> kControllerMouseX{0x90, "GUI controller mouse x", "GUIController"};
+constexpr EngineField<int32_t> kControllerMouseY{0x94, "GUI controller mouse y", "GUIController"};
+constexpr EngineField<ControlBounds> kControlBounds{0x98, "GUI control bounds", "GUIComponent"};
 
 constexpr uint8_t kKeyLeftMouse = 0x01, kKeyBackspace = 0x08, kKeyEnter = 0x0D, kKeyEscape = 0x1B,
                   kKeySpace = 0x20, kKeyLeft = 0x25, kKeyRight = 0x27;
@@ -32,7 +37,7 @@ UObject* g_lastActivePage = nullptr;
 
 UObject* ActivePage(UObject* controller) {
     UObject* page = nullptr;
-    return ReadEngineField(controller, kControllerActivePage, page) ? page : nullptr;
+    return ReadField(controller, kControllerActivePage, page) ? page : nullptr;
 }
 
 bool HasValue(const MenuRow& row) { return row.spec->kind != MenuRowKindButton; }
@@ -298,12 +303,12 @@ void HandleNativeMenuMouse(UObject* controller, uint8_t key, uint8_t action) {
         return;
     }
     int32_t mouseX = 0, mouseY = 0;
-    float bounds[4] = {};
-    if (!ReadEngineField(controller, kControllerMouseX, mouseX) || !ReadEngineField(controller, kControllerMouseY, mouseY) ||
-        !ReadEngineField(row->control, kControlBounds, bounds))
+    ControlBounds bounds{};
+    if (!ReadField(controller, kControllerMouseX, mouseX) || !ReadField(controller, kControllerMouseY, mouseY) ||
+        !ReadField(row->control, kControlBounds, bounds))
         return;
     float x = float(mouseX), y = float(mouseY);
-    float left = bounds[0], top = bounds[1], right = bounds[2], bottom = bounds[3];
+    float left = bounds.left, top = bounds.top, right = bounds.right, bottom = bounds.bottom;
     if (x < left || x > right || y < top || y > bottom) return;
     if (row->spec->kind == MenuRowKindButton) {
         PressRowButton(*row);

@@ -145,8 +145,8 @@ namespace kelvane {
 namespace {
 
 // Property fields beside those the property walk reads.
-constexpr size_t kPropertyArrayDim = 0x30;     // number of elements of a fixed-length property
-constexpr size_t kStructPropertyStruct = 0x64; // struct property: its element struct
+constexpr EngineField<int32_t> kPropertyArrayDim{0x30, "property array dimension", "Property"};
+constexpr EngineField<UObject*> kStructPropertyStruct{0x64, "struct property element struct", "StructProperty"};
 // Far beyond any menu's array, near enough to keep a damaged dimension from naming the whole address space.
 constexpr int32_t kMaxArrayDimension = 4096;
 
@@ -201,10 +201,10 @@ StructArrayInfo GetStructArrayInfo(UObject* object, const char* name) {
     StructArrayInfo info{FindPropertyOfClass(object, name, "StructProperty"), nullptr, 0};
     if (!info.property) return info;
     UObject* structType = nullptr;
-    if (ReadEngineField(info.property, kStructPropertyStruct, structType) && IsPlausibleObject(structType))
+    if (ReadField(info.property, kStructPropertyStruct, structType) && IsPlausibleObject(structType))
         info.structType = structType;
     int32_t dimension = 0;
-    if (ReadEngineField(info.property, kPropertyArrayDim, dimension) && dimension > 0 && dimension <= kMaxArrayDimension)
+    if (ReadField(info.property, kPropertyArrayDim, dimension) && dimension > 0 && dimension <= kMaxArrayDimension)
         info.dimension = dimension;
     return info;
 }
