@@ -15,14 +15,13 @@ namespace {
 constexpr int32_t kWinLeft = 0x28, kWinTop = 0x2C, kWinWidth = 0x30, kWinHeight = 0x34;
 constexpr int32_t kFlags = 0x38;       // bVisible = bit 0, bChecked = bit 1, bUseBorder = bit 2
 constexpr int32_t kText = 0x3C;        // StrProperty
+constexpr int32_t kComponentSize = 0x48;
 constexpr int32_t kControls = 0x48;    // ArrayProperty of control references
+constexpr int32_t kMultiSize = 0x54;
 constexpr int32_t kScaleTo = 0x54, kTitleText = 0x58;  // pages
+constexpr int32_t kPageSize = 0x64;
 constexpr int32_t kIndex = 0x54, kItems = 0x58;        // combo: selected index, its items (array of strings)
-// Every component reaches past the engine's owner reference (0x90) and bounds (0x98..0xA8, MenuPages.h).
-constexpr int32_t kComponentSize = kComponentInstanceSize;
-constexpr int32_t kMultiSize = kComponentInstanceSize;
-constexpr int32_t kPageSize = kComponentInstanceSize;
-constexpr int32_t kComboSize = kComponentInstanceSize;
+constexpr int32_t kComboSize = 0x64;
 
 template <typename T>
 T& Field(UObject* object, int32_t offset) {

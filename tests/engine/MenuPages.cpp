@@ -179,6 +179,13 @@ void standin::AppendComboItem(UObject* combo, int32_t itemsOffset, const char* t
 }
 
 void standin::DefineMenuPageClasses() {
+    // Every GUI object reaches past the owner reference and the bounds.
+    for (const char* name : {"GUIComponent", "GUIMultiComponent", "GUIPage", "VarnMenu", "VarnComboControl",
+                             "VarnCheckBoxControl", "VarnButton"}) {
+        UClass* guiClass = StandIn_FindClass(name);
+        if (guiClass && guiClass->InstanceSize < uint32_t(kComponentInstanceSize))
+            guiClass->InstanceSize = kComponentInstanceSize;
+    }
     UClass* component = StandIn_FindClass("GUIComponent");
     StandIn_DefineProperty(component, "ObjectProperty", "MenuOwner", kMenuOwner, 0);
     UFunction* focus = StandIn_DefineFunction(component, "SetFocus", 4, &SetFocus);
@@ -241,11 +248,11 @@ extern "C" void StandIn_LayoutPage(UObject* page) {
 }
 
 extern "C" UObject* StandIn_ClickPage(UObject* controller) {
-    UObject* page = Field<UObject*>(controller, kControllerActivePage);
+    UObject* page = Field<UObject*>(controller, menu_controller::kActivePage);
     if (!page) return nullptr;
     StandIn_LayoutPage(page);
-    float x = float(Field<int32_t>(controller, kControllerMouseX));
-    float y = float(Field<int32_t>(controller, kControllerMouseY));
+    float x = float(Field<int32_t>(controller, menu_controller::kMouseX));
+    float y = float(Field<int32_t>(controller, menu_controller::kMouseY));
     FArray& controls = Field<FArray>(page, kControls);
     for (int32_t i = 0; i < controls.Num; ++i) {
         UObject* control = static_cast<UObject**>(controls.Data)[i];

@@ -16,9 +16,11 @@ constexpr int32_t kBoundsBottom = 0xA4;
 constexpr int32_t kComponentInstanceSize = 0xB0;
 
 // GUI controller: the page that ticks, keys and clicks refer to, and the mouse position.
-constexpr int32_t kControllerActivePage = 0x48;
-constexpr int32_t kControllerMouseX = 0x90;
-constexpr int32_t kControllerMouseY = 0x94;
+namespace menu_controller {
+constexpr int32_t kActivePage = 0x48;
+constexpr int32_t kMouseX = 0x90;
+constexpr int32_t kMouseY = 0x94;
+}  // namespace menu_controller
 
 // The look page's labels: a fixed array of "VarnLabel" structs of 28 bytes stored in the page, followed by a
 // guard word that no write may reach.

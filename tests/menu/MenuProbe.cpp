@@ -62,7 +62,7 @@ T& Prop(standin::UObject* object, const char* name) {
 
 bool Has(standin::UObject* object, const char* name) { return StandIn_PropertyOffset(object, name) >= 0; }
 
-standin::UObject*& ActivePage() { return Raw<standin::UObject*>(g_controller, standin::kControllerActivePage); }
+standin::UObject*& ActivePage() { return Raw<standin::UObject*>(g_controller, standin::menu_controller::kActivePage); }
 
 kelvane::UObject* Core(standin::UObject* object) { return reinterpret_cast<kelvane::UObject*>(object); }
 
@@ -240,8 +240,8 @@ void RunStep(const std::string& step) {
         for (standin::UObject* control : Controls(ActivePage()))
             if (Text(control) == rest) Prop<standin::UObject*>(ActivePage(), "FocusedControl") = control;
     } else if (verb == "click") {
-        Raw<int32_t>(g_controller, standin::kControllerMouseX) = atoi(args[0].c_str());
-        Raw<int32_t>(g_controller, standin::kControllerMouseY) = atoi(args[1].c_str());
+        Raw<int32_t>(g_controller, standin::menu_controller::kMouseX) = atoi(args[0].c_str());
+        Raw<int32_t>(g_controller, standin::menu_controller::kMouseY) = atoi(args[1].c_str());
         KeyEvent(0x01);
     } else if (verb == "dump") {
         Dump();
