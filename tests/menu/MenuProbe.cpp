@@ -192,16 +192,13 @@ void KeyEvent(uint8_t key) {
     kelvane::HandleNativeMenuMouse(Core(g_controller), key, 1);
 }
 
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    while (parts.size() < 3) parts.push_back("");
+// The comma-separated parts of a step's argument; missing ones are empty.
+std::vector<std::string> Parts(const std::string& text) {
+    std::vector<std::string> parts(3);
+    size_t first = text.find(','), second = first == std::string::npos ? first : text.find(',', first + 1);
+    parts[0] = text.substr(0, first);
+    if (first != std::string::npos) parts[1] = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    if (second != std::string::npos) parts[2] = text.substr(second + 1);
     return parts;
 }
 
@@ -209,7 +206,7 @@ void RunStep(const std::string& step) {
     size_t colon = step.find(':');
     std::string verb = step.substr(0, colon);
     std::string rest = colon == std::string::npos ? "" : step.substr(colon + 1);
-    std::vector<std::string> args = Split(rest);
+    std::vector<std::string> args = Parts(rest);
     if (verb == "video" || verb == "video-swapped" || verb == "look" || verb == "main") {
         int32_t count = rest.empty() ? (verb == "look" ? 10 : 5) : atoi(rest.c_str());
         g_pages.push_back(StandIn_NewMenuPage(verb.c_str(), count));

@@ -36,18 +36,6 @@ struct MenuRun {
             if (line.rfind(prefix, 0) == 0) return line;
         return "";
     }
-    // Journal lines (engine and probe) between two step markers, for what the engine received.
-    std::vector<std::string> EngineLinesOf(const std::string& step, int occurrence = 0) const {
-        std::vector<std::string> lines;
-        int at = -1;
-        for (int n = 0; n <= occurrence; ++n) {
-            at = FindLine(journal, "probe step " + step, at + 1);
-            if (at < 0) return lines;
-        }
-        for (size_t i = size_t(at) + 1; i < journal.size() && journal[i].rfind("probe step ", 0) != 0; ++i)
-            lines.push_back(journal[i]);
-        return lines;
-    }
 };
 
 inline MenuRun RunMenuProbe(const std::vector<std::string>& steps, const StandInOptions& options = {},
