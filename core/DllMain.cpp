@@ -7,6 +7,7 @@
 #include "HookToolkit.h"
 #include "Installers.h"
 #include "NativeMenu.h"
+#include "XInputJoystick.h"
 
 using namespace kelvane;
 
@@ -41,6 +42,8 @@ void StartUp(HINSTANCE instance) {
     // The restart marks of the menu rows compare against the settings the game was started with.
     GetStartupSettings();
     LogGameModules();
+    // The pad is offered whether or not the engine can be patched.
+    gamepad::RegisterGamepadDevice();
     if (!SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
         Log("SetThreadDpiAwarenessContext failed (%lu)", GetLastError());
     if (!InitHooking()) return;
