@@ -6,6 +6,7 @@
 #include "core/HookToolkit.h"
 #include "core/Installers.h"
 #include "core/LogOnce.h"
+#include "core/NativeMenu.h"
 #include "core/RenderSize.h"
 #include "core/WindowPlacement.h"
 #include "shared/CoreExports.h"

@@ -25,12 +25,4 @@ void GetMenuCursorPosition(int32_t* x, int32_t* y);
 // pixels). largestRightEdge is the largest right edge of the page's controls, 0 when none.
 float MenuCoordinateScale(int32_t renderWidth, int32_t renderHeight, int32_t uiHeight, float largestRightEdge);
 
-// Entry points of the native menu rows that the menu cursor patches call: after every controller tick, and
-// before and after every controller key event.
-void TickNativeMenu(UObject* controller);
-// True when the native menu consumed the event; the engine then never sees it.
-bool HandleNativeMenuKey(UObject* controller, uint8_t key, uint8_t action);
-// key and action as they were before the engine handled the event.
-void HandleNativeMenuMouse(UObject* controller, uint8_t key, uint8_t action);
-
 } // namespace kelvane

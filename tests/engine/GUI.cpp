@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "MenuPages.h"
 #include "GuiController.h"
 #include "StandInCore.h"
 
@@ -36,6 +37,7 @@ T& Param(UFunction* function, uint8_t* frame, const char* name) {
 const char* ClassName(UObject* object) { return StandIn_NameText(object->Class->Name.Index); }
 
 void InitComponent(UObject* self, UFunction* function, uint8_t* frame) {
+    Field<UObject*>(self, kMenuOwner) = Param<UObject*>(function, frame, "MyOwner");
     StandIn_Journal("%s.InitComponent MyController=%p MyOwner=%p", ClassName(self),
                     Param<void*>(function, frame, "MyController"), Param<void*>(function, frame, "MyOwner"));
 }
@@ -53,8 +55,6 @@ void CreateControl(UObject* self, UFunction* function, uint8_t* frame) {
         Field<float>(control, kWinWidth) = w;
         Field<float>(control, kWinHeight) = h;
         Field<uint32_t>(control, kFlags) |= 1;
-        if (controlClass->InstanceSize >= kControlRightEdge + sizeof(float))
-            Field<float>(control, kControlRightEdge) = x + w;
     }
     Param<UObject*>(function, frame, "ReturnValue") = control;
 }
@@ -62,6 +62,7 @@ void CreateControl(UObject* self, UFunction* function, uint8_t* frame) {
 void AddItem(UObject* self, UFunction* function, uint8_t* frame) {
     const char* text = StandIn_StringText(&Param<FArray>(function, frame, "NewItem"));
     StandIn_Journal("%s.AddItem \"%s\"", ClassName(self), text);
+    AppendComboItem(self, kItems, text);
 }
 
 void SetArrows(UObject* self, UFunction* function, uint8_t* frame) { StandIn_Journal("%s.SetArrows", ClassName(self)); }
@@ -129,6 +130,7 @@ void RaiseGuiInstanceSizes();
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         DefineClasses();
+        DefineMenuPageClasses();
         RaiseGuiInstanceSizes();
     }
     return TRUE;
