@@ -28,16 +28,7 @@
 
 using namespace standin;
 
-namespace {
-
-template <typename T>
-T ExportOf(const char* module, const char* name)
-{
-    HMODULE handle = GetModuleHandleA(module);
-    return handle != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(handle, name))) : nullptr;
-}
-
-kelvane::SharedState* Shared(const MenuHostContext& context)
+kelvane::SharedState* MenuHostShared(const MenuHostContext& context)
 {
     using SharedFn = kelvane::SharedState*(__cdecl*)();
     auto shared = context.core != nullptr ? reinterpret_cast<SharedFn>(reinterpret_cast<void*>(
@@ -46,11 +37,16 @@ kelvane::SharedState* Shared(const MenuHostContext& context)
     return shared != nullptr ? shared() : nullptr;
 }
 
-UObject* Controller(int index)
+UObject* MenuHostController(int index)
 {
     auto controller = ExportOf<GuiControllerFn>("GUI.dll", "StandInGuiController");
     return controller != nullptr ? controller(index) : nullptr;
 }
+
+namespace {
+
+kelvane::SharedState* Shared(const MenuHostContext& context) { return MenuHostShared(context); }
+UObject* Controller(int index) { return MenuHostController(index); }
 
 void Pump()
 {

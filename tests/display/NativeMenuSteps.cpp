@@ -18,18 +18,7 @@ using namespace standin;
 
 namespace {
 
-template <typename T>
-T ExportOf(const char* module, const char* name)
-{
-    HMODULE handle = GetModuleHandleA(module);
-    return handle != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(handle, name))) : nullptr;
-}
-
-UObject* Controller()
-{
-    auto controller = ExportOf<GuiControllerFn>("GUI.dll", "StandInGuiController");
-    return controller != nullptr ? controller(0) : nullptr;
-}
+UObject* Controller() { return MenuHostController(0); }
 
 using PropertyOffsetFn = int32_t (*)(UObject*, const char*);
 using StringTextFn = const char* (*)(const FArray*);
@@ -53,15 +42,6 @@ int32_t ControlCount(UObject* page)
 {
     const int32_t at = Offset(page, "Controls");
     return at >= 0 ? FieldAt<FArray>(page, size_t(at)).Num : 0;
-}
-
-kelvane::SharedState* Shared(const MenuHostContext& context)
-{
-    using SharedFn = kelvane::SharedState*(__cdecl*)();
-    auto shared = context.core != nullptr ? reinterpret_cast<SharedFn>(reinterpret_cast<void*>(
-                                                GetProcAddress(context.core, "VarnKelvane_Shared")))
-                                          : nullptr;
-    return shared != nullptr ? shared() : nullptr;
 }
 
 } // namespace
@@ -95,7 +75,7 @@ bool RunNativeMenuStep(const std::string& verb, const std::string& rest, const M
         FieldAt<int32_t>(Controller(), kControllerMouseX) = x;
         FieldAt<int32_t>(Controller(), kControllerMouseY) = y;
     } else if (verb == "rowsreport") {
-        const kelvane::SharedState* shared = Shared(context);
+        const kelvane::SharedState* shared = MenuHostShared(context);
         const GuiControllerRecord* gui = ExportOf<GuiControllerRecordFn>("GUI.dll", "StandInGuiRecord")();
         const uint32_t heartbeat = shared != nullptr ? shared->menuHeartbeat : 0;
         const char* age = heartbeat == 0 ? "never" : GetTickCount() - heartbeat < 5000u ? "fresh" : "stale";
