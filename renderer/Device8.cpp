@@ -7,6 +7,7 @@
 #include "../shared/Settings.h"
 #include "CoreBinding.h"
 #include "Direct3D8.h"
+#include "Presenter.h"
 #include "Surface8.h"
 
 namespace kelvane::d3d8 {

@@ -11,12 +11,13 @@
 #include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
-#include "Presenter.h"
 #include "StateBlockTable.h"
 
 namespace kelvane::d3d8 {
 
 class Direct3D8;
+// Kept out of this header so that the Direct3D 11 and DXGI headers stay in the files that use them.
+class Presenter;
 class Surface8;
 class BaseTextureCommon;
 struct VertexShaderRecord;

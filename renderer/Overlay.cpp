@@ -11,6 +11,9 @@ bool Overlay::Initialize(HWND, ID3D11Device*, ID3D11DeviceContext*)
 
 void Overlay::Render(uint32_t, uint32_t) {}
 
+// Holds nothing of the swap chain yet.
+void Overlay::ReleaseSwapChainReferences() {}
+
 void Overlay::Shutdown()
 {
     initialised = false;

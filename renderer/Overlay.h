@@ -17,6 +17,10 @@ public:
     void Render(uint32_t width, uint32_t height);
     // Undoes Initialize while the presenter's device still exists.
     void Shutdown();
+    // Lets go of every reference to the swap chain's buffers (views, the buffers themselves): the presenter
+    // calls it before it resizes them, which DXGI refuses while any reference is left. The next Render gets
+    // them anew.
+    void ReleaseSwapChainReferences();
 
     bool initialised = false;
     bool open = false;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "FramePacing.h"
 #include "FramePresentation.h"
@@ -34,20 +35,21 @@ int64_t PerformanceCounter()
     return now.QuadPart;
 }
 
-ID3D11Buffer* CreateConstantBuffer(ID3D11Device* device, UINT size)
+// Each maker gives an empty holder when the creation fails: the presenter keeps going without that object.
+ComPtr<ID3D11Buffer> CreateConstantBuffer(ID3D11Device* device, UINT size)
 {
     D3D11_BUFFER_DESC desc = {};
     desc.ByteWidth = size;
     desc.Usage = D3D11_USAGE_DYNAMIC;
     desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
     desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    ID3D11Buffer* buffer = nullptr;
-    if (FAILED(device->CreateBuffer(&desc, nullptr, &buffer)))
-        return nullptr;
+    ComPtr<ID3D11Buffer> buffer;
+    if (FAILED(device->CreateBuffer(&desc, nullptr, buffer.Put())))
+        buffer.Reset();
     return buffer;
 }
 
-ID3D11SamplerState* CreateClampSampler(ID3D11Device* device, D3D11_FILTER filter)
+ComPtr<ID3D11SamplerState> CreateClampSampler(ID3D11Device* device, D3D11_FILTER filter)
 {
     D3D11_SAMPLER_DESC desc = {};
     desc.Filter = filter;
@@ -55,23 +57,23 @@ ID3D11SamplerState* CreateClampSampler(ID3D11Device* device, D3D11_FILTER filter
     desc.AddressV = D3D11_TEXTURE_ADDRESS_CLAMP;
     desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
     desc.MaxLOD = 3.402823466e+38f; // FLT_MAX
-    ID3D11SamplerState* sampler = nullptr;
-    if (FAILED(device->CreateSamplerState(&desc, &sampler)))
-        return nullptr;
+    ComPtr<ID3D11SamplerState> sampler;
+    if (FAILED(device->CreateSamplerState(&desc, sampler.Put())))
+        sampler.Reset();
     return sampler;
 }
 
-ID3D11PixelShader* CreatePixelShader(ID3D11Device* device, const ShaderBytecode& code)
+ComPtr<ID3D11PixelShader> CreatePixelShader(ID3D11Device* device, const ShaderBytecode& code)
 {
-    ID3D11PixelShader* shader = nullptr;
-    if (FAILED(device->CreatePixelShader(code.data, code.size, nullptr, &shader)))
-        return nullptr;
+    ComPtr<ID3D11PixelShader> shader;
+    if (FAILED(device->CreatePixelShader(code.data, code.size, nullptr, shader.Put())))
+        shader.Reset();
     return shader;
 }
 
 // A target texture the presenter both renders into and samples from (the game image, the FSR intermediate).
-ID3D11Texture2D* CreateImageTexture(ID3D11Device* device, uint32_t width, uint32_t height, UINT miscFlags,
-                                    HRESULT* result)
+ComPtr<ID3D11Texture2D> CreateImageTexture(ID3D11Device* device, uint32_t width, uint32_t height, UINT miscFlags,
+                                           HRESULT* result)
 {
     D3D11_TEXTURE2D_DESC desc = {};
     desc.Width = width;
@@ -83,9 +85,11 @@ ID3D11Texture2D* CreateImageTexture(ID3D11Device* device, uint32_t width, uint32
     desc.Usage = D3D11_USAGE_DEFAULT;
     desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
     desc.MiscFlags = miscFlags;
-    ID3D11Texture2D* texture = nullptr;
-    *result = device->CreateTexture2D(&desc, nullptr, &texture);
-    return SUCCEEDED(*result) ? texture : nullptr;
+    ComPtr<ID3D11Texture2D> texture;
+    *result = device->CreateTexture2D(&desc, nullptr, texture.Put());
+    if (FAILED(*result))
+        texture.Reset();
+    return texture;
 }
 
 // The refresh rate of the monitor that shows the window, 0 when it cannot be read.
@@ -113,10 +117,10 @@ bool Presenter::Initialize(HWND window, IDirect3D9Ex* d3d9, UINT adapter, IDirec
     QueryPerformanceFrequency(&frequency);
     counterFrequency = frequency.QuadPart;
 
-    waitableTimer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimerFlag, kTimerAllAccess);
+    waitableTimer.Reset(CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimerFlag, kTimerAllAccess));
 
-    if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory2), reinterpret_cast<void**>(&factory)))) {
-        factory = nullptr;
+    if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory2), reinterpret_cast<void**>(factory.Put())))) {
+        factory.Reset();
         return false;
     }
 
@@ -127,58 +131,58 @@ bool Presenter::Initialize(HWND window, IDirect3D9Ex* d3d9, UINT adapter, IDirec
         if (SUCCEEDED(d3d9->GetAdapterLUID(adapter, &found)))
             luid = found;
     }
-    IDXGIAdapter1* dxgiAdapter = nullptr;
+    ComPtr<IDXGIAdapter1> dxgiAdapter;
     for (UINT i = 0;; ++i) {
-        IDXGIAdapter1* candidate = nullptr;
-        HRESULT hr = factory->EnumAdapters1(i, &candidate);
+        ComPtr<IDXGIAdapter1> candidate;
+        HRESULT hr = factory->EnumAdapters1(i, candidate.Put());
         if (hr == DXGI_ERROR_NOT_FOUND || FAILED(hr))
             break;
         DXGI_ADAPTER_DESC1 desc = {};
         if (SUCCEEDED(candidate->GetDesc1(&desc)) && desc.AdapterLuid.LowPart == luid.LowPart &&
             desc.AdapterLuid.HighPart == luid.HighPart) {
-            dxgiAdapter = candidate;
+            dxgiAdapter = std::move(candidate);
             break;
         }
-        candidate->Release();
     }
 
     static const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1,
                                                D3D_FEATURE_LEVEL_10_0};
-    HRESULT hr = D3D11CreateDevice(dxgiAdapter, dxgiAdapter ? D3D_DRIVER_TYPE_UNKNOWN : D3D_DRIVER_TYPE_HARDWARE,
-                                   nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels,
-                                   static_cast<UINT>(sizeof levels / sizeof levels[0]), D3D11_SDK_VERSION, &device11,
-                                   nullptr, &context);
-    ReleaseAndNull(dxgiAdapter);
+    HRESULT hr = D3D11CreateDevice(dxgiAdapter.Get(),
+                                   dxgiAdapter ? D3D_DRIVER_TYPE_UNKNOWN : D3D_DRIVER_TYPE_HARDWARE, nullptr,
+                                   D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels,
+                                   static_cast<UINT>(sizeof levels / sizeof levels[0]), D3D11_SDK_VERSION,
+                                   device11.Put(), nullptr, context.Put());
+    dxgiAdapter.Reset();
     if (FAILED(hr)) {
-        device11 = nullptr;
-        context = nullptr;
+        device11.Reset();
+        context.Reset();
         Log("D3D11CreateDevice failed 0x%08lx", static_cast<unsigned long>(hr));
         return false;
     }
 
-    IDXGIFactory5* factory5 = nullptr;
-    if (SUCCEEDED(factory->QueryInterface(__uuidof(IDXGIFactory5), reinterpret_cast<void**>(&factory5)))) {
+    ComPtr<IDXGIFactory5> factory5;
+    if (SUCCEEDED(factory->QueryInterface(__uuidof(IDXGIFactory5), reinterpret_cast<void**>(factory5.Put())))) {
         BOOL allowTearing = FALSE;
         if (SUCCEEDED(factory5->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &allowTearing,
                                                      sizeof allowTearing)))
             tearingSupported = allowTearing != FALSE;
-        factory5->Release();
     }
 
-    if (FAILED(device11->CreateVertexShader(kFullscreenTriangleVS.data, kFullscreenTriangleVS.size, nullptr,
-                                            &fullscreenTriangleVS)))
-        fullscreenTriangleVS = nullptr;
-    pointPS = CreatePixelShader(device11, kPointPS);
-    bilinearPS = CreatePixelShader(device11, kBilinearPS);
-    lanczosPS = CreatePixelShader(device11, kLanczosPS);
-    downscalePS = CreatePixelShader(device11, kDownscalePS);
+    ID3D11Device* device = device11.Get();
+    if (FAILED(device->CreateVertexShader(kFullscreenTriangleVS.data, kFullscreenTriangleVS.size, nullptr,
+                                          fullscreenTriangleVS.Put())))
+        fullscreenTriangleVS.Reset();
+    pointPS = CreatePixelShader(device, kPointPS);
+    bilinearPS = CreatePixelShader(device, kBilinearPS);
+    lanczosPS = CreatePixelShader(device, kLanczosPS);
+    downscalePS = CreatePixelShader(device, kDownscalePS);
     // ps_5_0: not on devices below feature level 11_0, which then never take the FSR path.
-    easuPS = CreatePixelShader(device11, kEasuPS);
-    rcasPS = CreatePixelShader(device11, kRcasPS);
-    fsrConstantsBuffer = CreateConstantBuffer(device11, sizeof(FsrConstants));
-    linearSmp = CreateClampSampler(device11, D3D11_FILTER_MIN_MAG_MIP_LINEAR);
-    pointSmp = CreateClampSampler(device11, D3D11_FILTER_MIN_MAG_MIP_POINT);
-    paramsBuffer = CreateConstantBuffer(device11, sizeof(Params));
+    easuPS = CreatePixelShader(device, kEasuPS);
+    rcasPS = CreatePixelShader(device, kRcasPS);
+    fsrConstantsBuffer = CreateConstantBuffer(device, sizeof(FsrConstants));
+    linearSmp = CreateClampSampler(device, D3D11_FILTER_MIN_MAG_MIP_LINEAR);
+    pointSmp = CreateClampSampler(device, D3D11_FILTER_MIN_MAG_MIP_POINT);
+    paramsBuffer = CreateConstantBuffer(device, sizeof(Params));
 
     D3D11_TEXTURE2D_DESC gammaDesc = {};
     gammaDesc.Width = 256;
@@ -189,12 +193,12 @@ bool Presenter::Initialize(HWND window, IDirect3D9Ex* d3d9, UINT adapter, IDirec
     gammaDesc.SampleDesc.Count = 1;
     gammaDesc.Usage = D3D11_USAGE_DEFAULT;
     gammaDesc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    if (FAILED(device11->CreateTexture2D(&gammaDesc, nullptr, &gammaTexture)))
-        gammaTexture = nullptr;
-    if (gammaTexture && FAILED(device11->CreateShaderResourceView(gammaTexture, nullptr, &gammaView)))
-        gammaView = nullptr;
-    if (device9 && FAILED(device9->CreateQuery(D3DQUERYTYPE_EVENT, &eventQuery)))
-        eventQuery = nullptr;
+    if (FAILED(device->CreateTexture2D(&gammaDesc, nullptr, gammaTexture.Put())))
+        gammaTexture.Reset();
+    if (gammaTexture && FAILED(device->CreateShaderResourceView(gammaTexture.Get(), nullptr, gammaView.Put())))
+        gammaView.Reset();
+    if (device9 && FAILED(device9->CreateQuery(D3DQUERYTYPE_EVENT, eventQuery.Put())))
+        eventQuery.Reset();
 
     Log("Presenter ready (tearing=%d)", tearingSupported ? 1 : 0);
     return fullscreenTriangleVS && bilinearPS && paramsBuffer;
@@ -228,38 +232,40 @@ bool Presenter::EnsureSwapChain()
         desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
         desc.AlphaMode = DXGI_ALPHA_MODE_IGNORE;
         desc.Flags = flags;
-        IDXGISwapChain1* created = nullptr;
-        HRESULT hr = factory->CreateSwapChainForHwnd(device11, gameWindow, &desc, nullptr, nullptr, &created);
+        ComPtr<IDXGISwapChain1> created;
+        HRESULT hr = factory->CreateSwapChainForHwnd(device11.Get(), gameWindow, &desc, nullptr, nullptr,
+                                                     created.Put());
         if (FAILED(hr)) {
             Log("CreateSwapChainForHwnd failed 0x%08lx", static_cast<unsigned long>(hr));
             return false;
         }
-        IDXGISwapChain2* swapChain2 = nullptr;
-        if (SUCCEEDED(created->QueryInterface(__uuidof(IDXGISwapChain2), reinterpret_cast<void**>(&swapChain2)))) {
-            created->Release();
-            swapChain = swapChain2;
-        } else {
+        ComPtr<IDXGISwapChain2> swapChain2;
+        if (FAILED(created->QueryInterface(__uuidof(IDXGISwapChain2), reinterpret_cast<void**>(swapChain2.Put())))) {
             // Without IDXGISwapChain2 there is no frame-latency waitable; the swap chain still presents, so keep
             // it and limit the queue to one frame through the device instead.
-            swapChain2 = nullptr;
-            swapChain = created;
+            swapChain2.Reset();
             Log("IDXGISwapChain2 not available: frame latency set through the device, no latency waitable");
         }
         factory->MakeWindowAssociation(gameWindow, kNoWindowChangesNoAltEnter);
         if (swapChain2) {
             swapChain2->SetMaximumFrameLatency(1);
-            frameLatencyWaitable = swapChain2->GetFrameLatencyWaitableObject();
+            frameLatencyWaitable.Reset(swapChain2->GetFrameLatencyWaitableObject());
+            swapChain.Reset(swapChain2.Detach());
         } else {
-            IDXGIDevice1* dxgiDevice = nullptr;
-            if (SUCCEEDED(device11->QueryInterface(__uuidof(IDXGIDevice1), reinterpret_cast<void**>(&dxgiDevice)))) {
+            swapChain = std::move(created);
+            ComPtr<IDXGIDevice1> dxgiDevice;
+            if (SUCCEEDED(device11->QueryInterface(__uuidof(IDXGIDevice1), reinterpret_cast<void**>(dxgiDevice.Put()))))
                 dxgiDevice->SetMaximumFrameLatency(1);
-                dxgiDevice->Release();
-            }
         }
         Log("Swap chain %ux%u created", width, height);
-        GetOverlay().Initialize(gameWindow, device11, context);
+        GetOverlay().Initialize(gameWindow, device11.Get(), context.Get());
     } else if (width != swapChainWidth || height != swapChainHeight) {
-        ReleaseAndNull(backBufferView);
+        // DXGI resizes only buffers nothing refers to any more: no view of them held here or by the overlay,
+        // none bound as an output of the context, and no release of one still waiting in the context.
+        GetOverlay().ReleaseSwapChainReferences();
+        context->OMSetRenderTargets(0, nullptr, nullptr);
+        backBufferView.Reset();
+        context->Flush();
         HRESULT hr = swapChain->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, flags);
         if (FAILED(hr)) {
             Log("ResizeBuffers %ux%u failed 0x%08lx", width, height, static_cast<unsigned long>(hr));
@@ -271,13 +277,12 @@ bool Presenter::EnsureSwapChain()
 
     if (backBufferView)
         return true;
-    ID3D11Texture2D* buffer = nullptr;
-    if (FAILED(swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&buffer))) || !buffer)
+    ComPtr<ID3D11Texture2D> buffer;
+    if (FAILED(swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(buffer.Put()))) || !buffer)
         return false;
-    if (FAILED(device11->CreateRenderTargetView(buffer, nullptr, &backBufferView)))
-        backBufferView = nullptr;
-    buffer->Release();
-    return backBufferView != nullptr;
+    if (FAILED(device11->CreateRenderTargetView(buffer.Get(), nullptr, backBufferView.Put())))
+        backBufferView.Reset();
+    return static_cast<bool>(backBufferView);
 }
 
 void Presenter::PaceFrame()
@@ -295,8 +300,8 @@ void Presenter::PaceFrame()
         LARGE_INTEGER due;
         due.QuadPart = (oneMillisecond - remaining) * 10000000 / counterFrequency;
         // A timer that was not set would never fire: wait only on one that was.
-        if (SetWaitableTimer(waitableTimer, &due, 0, nullptr, nullptr, FALSE))
-            WaitForSingleObject(waitableTimer, INFINITE);
+        if (SetWaitableTimer(waitableTimer.Get(), &due, 0, nullptr, nullptr, FALSE))
+            WaitForSingleObject(waitableTimer.Get(), INFINITE);
     }
     do {
         _mm_pause();
@@ -306,46 +311,50 @@ void Presenter::PaceFrame()
 
 void Presenter::ReleaseSharedTexture()
 {
-    ReleaseAndNull(sharedSurface9);
-    ReleaseAndNull(sharedTexture9);
-    ReleaseAndNull(sharedView);
-    ReleaseAndNull(sharedTexture11);
-    ReleaseAndNull(systemMemorySurface9);
+    systemMemorySurface9.Reset();
+    sharedSurface9.Reset();
+    sharedTexture9.Reset();
+    sharedView.Reset();
+    sharedTexture11.Reset();
 }
 
 bool Presenter::CreateSharedTexture()
 {
     HRESULT hr = S_OK;
-    sharedTexture11 = CreateImageTexture(device11, sourceWidth, sourceHeight, D3D11_RESOURCE_MISC_SHARED, &hr);
+    sharedTexture11 = CreateImageTexture(device11.Get(), sourceWidth, sourceHeight, D3D11_RESOURCE_MISC_SHARED, &hr);
     if (!sharedTexture11) {
         Log("Shared texture %ux%u failed 0x%08lx", sourceWidth, sourceHeight, static_cast<unsigned long>(hr));
         return false;
     }
-    if (FAILED(device11->CreateShaderResourceView(sharedTexture11, nullptr, &sharedView)))
-        sharedView = nullptr;
+    if (FAILED(device11->CreateShaderResourceView(sharedTexture11.Get(), nullptr, sharedView.Put())))
+        sharedView.Reset();
 
     HANDLE sharedHandle = nullptr;
     HRESULT handleResult = E_NOINTERFACE;
-    IDXGIResource* resource = nullptr;
-    if (SUCCEEDED(sharedTexture11->QueryInterface(__uuidof(IDXGIResource), reinterpret_cast<void**>(&resource)))) {
+    ComPtr<IDXGIResource> resource;
+    if (SUCCEEDED(sharedTexture11->QueryInterface(__uuidof(IDXGIResource), reinterpret_cast<void**>(resource.Put())))) {
         handleResult = resource->GetSharedHandle(&sharedHandle);
         if (FAILED(handleResult))
             sharedHandle = nullptr;
-        resource->Release();
     }
 
     if (sharedHandle) {
+        systemMemoryCopy = false;
         hr = device9->CreateTexture(sourceWidth, sourceHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                    D3DPOOL_DEFAULT, &sharedTexture9, &sharedHandle);
+                                    D3DPOOL_DEFAULT, sharedTexture9.Put(), &sharedHandle);
         if (FAILED(hr)) {
-            sharedTexture9 = nullptr;
             Log("Opening shared texture in D3D9Ex failed 0x%08lx", static_cast<unsigned long>(hr));
             ReleaseSharedTexture();
             return false;
         }
-        if (FAILED(sharedTexture9->GetSurfaceLevel(0, &sharedSurface9)))
-            sharedSurface9 = nullptr;
-        systemMemoryCopy = false;
+        // Without its surface the image cannot take a frame: it is released whole, so that the next frame
+        // makes it again rather than pacing on a half-made image until the size changes.
+        hr = sharedTexture9->GetSurfaceLevel(0, sharedSurface9.Put());
+        if (FAILED(hr) || !sharedSurface9) {
+            Log("Level 0 of the shared texture failed 0x%08lx", static_cast<unsigned long>(FAILED(hr) ? hr : E_POINTER));
+            ReleaseSharedTexture();
+            return false;
+        }
         return true;
     }
 
@@ -358,10 +367,10 @@ bool Presenter::CreateSharedTexture()
     }
     systemMemoryCopy = true;
     hr = device9->CreateRenderTarget(sourceWidth, sourceHeight, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE,
-                                     &sharedSurface9, nullptr);
+                                     sharedSurface9.Put(), nullptr);
     if (SUCCEEDED(hr))
         hr = device9->CreateOffscreenPlainSurface(sourceWidth, sourceHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                                  &systemMemorySurface9, nullptr);
+                                                  systemMemorySurface9.Put(), nullptr);
     if (FAILED(hr)) {
         Log("System-memory copy of the game image %ux%u failed 0x%08lx", sourceWidth, sourceHeight,
             static_cast<unsigned long>(hr));
@@ -371,15 +380,34 @@ bool Presenter::CreateSharedTexture()
     return true;
 }
 
+namespace {
+
+// A failed copy repeats at every frame until it works again: said once per kind, with the first result.
+void LogCopyFailureOnce(bool& logged, const char* step, HRESULT hr)
+{
+    if (logged)
+        return;
+    logged = true;
+    Log("System-memory copy: %s the game image failed 0x%08lx", step, static_cast<unsigned long>(hr));
+}
+
+} // namespace
+
 bool Presenter::UploadThroughSystemMemory()
 {
-    if (FAILED(device9->GetRenderTargetData(sharedSurface9, systemMemorySurface9)))
+    HRESULT hr = device9->GetRenderTargetData(sharedSurface9.Get(), systemMemorySurface9.Get());
+    if (FAILED(hr)) {
+        LogCopyFailureOnce(readbackFailureLogged, "reading back", hr);
         return false;
+    }
     D3DLOCKED_RECT locked = {};
-    if (FAILED(systemMemorySurface9->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    hr = systemMemorySurface9->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    if (FAILED(hr)) {
+        LogCopyFailureOnce(lockFailureLogged, "locking", hr);
         return false;
+    }
     // A8R8G8B8 and B8G8R8A8_UNORM have the same byte order.
-    context->UpdateSubresource(sharedTexture11, 0, nullptr, locked.pBits, static_cast<UINT>(locked.Pitch), 0);
+    context->UpdateSubresource(sharedTexture11.Get(), 0, nullptr, locked.pBits, static_cast<UINT>(locked.Pitch), 0);
     systemMemorySurface9->UnlockRect();
     return true;
 }
@@ -412,7 +440,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     }
 
     // Copy (and resolve, for a multisampled back buffer) the frame into the shared image.
-    device9->StretchRect(gameImage, &source, sharedSurface9, nullptr, D3DTEXF_NONE);
+    device9->StretchRect(gameImage, &source, sharedSurface9.Get(), nullptr, D3DTEXF_NONE);
 
     // Direct3D 11 may read the image only once Direct3D 9 has finished the copy.
     if (eventQuery) {
@@ -420,12 +448,16 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
         while (eventQuery->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE)
             _mm_pause();
     }
-    if (systemMemoryCopy)
-        UploadThroughSystemMemory();
+    // A frame that did not reach Direct3D 11 is not shown: the window keeps the last one, the frame is not
+    // counted, and the next frame copies again.
+    if (systemMemoryCopy && !UploadThroughSystemMemory()) {
+        PaceFrame();
+        return;
+    }
 
     // The swap chain's waitable says when it can take another frame; waiting before drawing keeps the queue short.
     if (frameLatencyWaitable)
-        WaitForSingleObjectEx(frameLatencyWaitable, kSwapChainWaitMs, TRUE);
+        WaitForSingleObjectEx(frameLatencyWaitable.Get(), kSwapChainWaitMs, TRUE);
 
     const uint32_t outputWidth = swapChainWidth;
     const uint32_t outputHeight = swapChainHeight;
@@ -442,14 +474,14 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
             texels[i * 4 + 3] = 0xFFFF;
         }
         if (gammaTexture)
-            context->UpdateSubresource(gammaTexture, 0, nullptr, texels, 256 * 4 * sizeof(uint16_t), 0);
+            context->UpdateSubresource(gammaTexture.Get(), 0, nullptr, texels, 256 * 4 * sizeof(uint16_t), 0);
     }
 
     // Parameters of the simple filters.
     const Settings& settings = GetSettings();
     const float sharpness = settings.Sharpness;
     D3D11_MAPPED_SUBRESOURCE mapped = {};
-    if (SUCCEEDED(context->Map(paramsBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
+    if (SUCCEEDED(context->Map(paramsBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
         Params p = {};
         p.srcSize[0] = static_cast<float>(sourceWidth);
         p.srcSize[1] = static_cast<float>(sourceHeight);
@@ -462,26 +494,27 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
         p.params[0] = sharpness;
         p.params[1] = ramp ? 1.0f : 0.0f;
         std::memcpy(mapped.pData, &p, sizeof p);
-        context->Unmap(paramsBuffer, 0);
+        context->Unmap(paramsBuffer.Get(), 0);
     }
 
     const FilterChoice choice = ChooseFilter(sourceWidth, sourceHeight, viewport,
                                              static_cast<int>(settings.ScalingFilter), easuPS && rcasPS);
-    ID3D11PixelShader* pixelShader = bilinearPS;
+    ID3D11PixelShader* pixelShader = bilinearPS.Get();
     switch (choice.shader) {
-    case PresentShader::Point: pixelShader = pointPS; break;
-    case PresentShader::Bilinear: pixelShader = bilinearPS; break;
-    case PresentShader::Lanczos: pixelShader = lanczosPS; break;
-    case PresentShader::Downscale: pixelShader = downscalePS; break;
+    case PresentShader::Point: pixelShader = pointPS.Get(); break;
+    case PresentShader::Bilinear: pixelShader = bilinearPS.Get(); break;
+    case PresentShader::Lanczos: pixelShader = lanczosPS.Get(); break;
+    case PresentShader::Downscale: pixelShader = downscalePS.Get(); break;
     }
 
     // Cleared black for the letterbox bars, then the state both draw paths share.
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    context->ClearRenderTargetView(backBufferView, black);
+    ID3D11RenderTargetView* backBuffer = backBufferView.Get();
+    context->ClearRenderTargetView(backBuffer, black);
     context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     context->IASetInputLayout(nullptr);
-    context->VSSetShader(fullscreenTriangleVS, nullptr, 0);
-    ID3D11SamplerState* samplers[2] = {linearSmp, pointSmp};
+    context->VSSetShader(fullscreenTriangleVS.Get(), nullptr, 0);
+    ID3D11SamplerState* samplers[2] = {linearSmp.Get(), pointSmp.Get()};
     context->PSSetSamplers(0, 2, samplers);
 
     // Draw: FSR's two passes, or one pass of the chosen filter.
@@ -490,13 +523,14 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
         drawn = RunFsr(&viewport, ramp != nullptr, sharpness);
     if (!drawn) {
         if (choice.fsr)
-            pixelShader = bilinearPS;
-        context->OMSetRenderTargets(1, &backBufferView, nullptr);
+            pixelShader = bilinearPS.Get();
+        context->OMSetRenderTargets(1, &backBuffer, nullptr);
         context->RSSetViewports(1, &viewport);
         context->PSSetShader(pixelShader, nullptr, 0);
-        ID3D11ShaderResourceView* views[2] = {sharedView, gammaView};
+        ID3D11ShaderResourceView* views[2] = {sharedView.Get(), gammaView.Get()};
         context->PSSetShaderResources(0, 2, views);
-        context->PSSetConstantBuffers(0, 1, &paramsBuffer);
+        ID3D11Buffer* constants = paramsBuffer.Get();
+        context->PSSetConstantBuffers(0, 1, &constants);
         context->Draw(3, 0);
     }
 
@@ -539,17 +573,17 @@ bool Presenter::RunFsr(const D3D11_VIEWPORT* v, bool gammaOn, float sharpness)
     const uint32_t oh = static_cast<uint32_t>(v->Height + 0.5f);
 
     if (!fsrTarget || fsrTargetWidth != ow || fsrTargetHeight != oh) {
-        ReleaseAndNull(fsrTargetSRV);
-        ReleaseAndNull(fsrTargetRTV);
-        ReleaseAndNull(fsrTarget);
+        fsrTargetSRV.Reset();
+        fsrTargetRTV.Reset();
+        fsrTarget.Reset();
         HRESULT hr = S_OK;
-        fsrTarget = CreateImageTexture(device11, ow, oh, 0, &hr);
+        fsrTarget = CreateImageTexture(device11.Get(), ow, oh, 0, &hr);
         if (!fsrTarget)
             return false;
-        if (FAILED(device11->CreateRenderTargetView(fsrTarget, nullptr, &fsrTargetRTV)))
-            fsrTargetRTV = nullptr;
-        if (FAILED(device11->CreateShaderResourceView(fsrTarget, nullptr, &fsrTargetSRV)))
-            fsrTargetSRV = nullptr;
+        if (FAILED(device11->CreateRenderTargetView(fsrTarget.Get(), nullptr, fsrTargetRTV.Put())))
+            fsrTargetRTV.Reset();
+        if (FAILED(device11->CreateShaderResourceView(fsrTarget.Get(), nullptr, fsrTargetSRV.Put())))
+            fsrTargetSRV.Reset();
         fsrTargetWidth = ow;
         fsrTargetHeight = oh;
         Log("FSR 1 active: %ux%u -> %ux%u", sourceWidth, sourceHeight, ow, oh);
@@ -563,21 +597,23 @@ bool Presenter::RunFsr(const D3D11_VIEWPORT* v, bool gammaOn, float sharpness)
     constants.misc[1] = gammaOn ? 1.0f : 0.0f;
     auto upload = [&] {
         D3D11_MAPPED_SUBRESOURCE mapped = {};
-        if (SUCCEEDED(context->Map(fsrConstantsBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
+        if (SUCCEEDED(context->Map(fsrConstantsBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
             std::memcpy(mapped.pData, &constants, sizeof constants);
-            context->Unmap(fsrConstantsBuffer, 0);
+            context->Unmap(fsrConstantsBuffer.Get(), 0);
         }
     };
     upload();
+    ID3D11Buffer* constantBuffer = fsrConstantsBuffer.Get();
 
     // EASU: the game image upscaled into the intermediate target.
-    context->OMSetRenderTargets(1, &fsrTargetRTV, nullptr);
+    ID3D11RenderTargetView* intermediate = fsrTargetRTV.Get();
+    context->OMSetRenderTargets(1, &intermediate, nullptr);
     D3D11_VIEWPORT easuViewport = {0.0f, 0.0f, static_cast<float>(ow), static_cast<float>(oh), 0.0f, 1.0f};
     context->RSSetViewports(1, &easuViewport);
-    context->PSSetShader(easuPS, nullptr, 0);
-    ID3D11ShaderResourceView* easuViews[2] = {sharedView, gammaView};
+    context->PSSetShader(easuPS.Get(), nullptr, 0);
+    ID3D11ShaderResourceView* easuViews[2] = {sharedView.Get(), gammaView.Get()};
     context->PSSetShaderResources(0, 2, easuViews);
-    context->PSSetConstantBuffers(0, 1, &fsrConstantsBuffer);
+    context->PSSetConstantBuffers(0, 1, &constantBuffer);
     context->Draw(3, 0);
     ID3D11ShaderResourceView* noViews[2] = {nullptr, nullptr};
     context->PSSetShaderResources(0, 2, noViews);
@@ -586,55 +622,27 @@ bool Presenter::RunFsr(const D3D11_VIEWPORT* v, bool gammaOn, float sharpness)
     constants.origin[0] = std::floor(v->TopLeftX + 0.5f);
     constants.origin[1] = std::floor(v->TopLeftY + 0.5f);
     upload();
-    context->OMSetRenderTargets(1, &backBufferView, nullptr);
+    ID3D11RenderTargetView* backBuffer = backBufferView.Get();
+    context->OMSetRenderTargets(1, &backBuffer, nullptr);
     D3D11_VIEWPORT rcasViewport = {constants.origin[0], constants.origin[1], static_cast<float>(ow),
                                    static_cast<float>(oh), 0.0f, 1.0f};
     context->RSSetViewports(1, &rcasViewport);
-    context->PSSetShader(rcasPS, nullptr, 0);
-    ID3D11ShaderResourceView* rcasViews[2] = {fsrTargetSRV, gammaView};
+    context->PSSetShader(rcasPS.Get(), nullptr, 0);
+    ID3D11ShaderResourceView* rcasViews[2] = {fsrTargetSRV.Get(), gammaView.Get()};
     context->PSSetShaderResources(0, 2, rcasViews);
-    context->PSSetConstantBuffers(0, 1, &fsrConstantsBuffer);
+    context->PSSetConstantBuffers(0, 1, &constantBuffer);
     context->Draw(3, 0);
     return true;
 }
 
 Presenter::~Presenter()
 {
+    // The overlay leaves the game window's procedure and lets go of its Direct3D 11 objects while the device
+    // still exists; a swap chain is never released in full-screen state. Everything else goes with the
+    // members, in the order of the class.
     GetOverlay().Shutdown();
-    ReleaseSharedTexture();
-    ReleaseAndNull(backBufferView);
-    if (swapChain) {
+    if (swapChain)
         swapChain->SetFullscreenState(FALSE, nullptr);
-        ReleaseAndNull(swapChain);
-    }
-    if (frameLatencyWaitable) {
-        CloseHandle(frameLatencyWaitable);
-        frameLatencyWaitable = nullptr;
-    }
-    ReleaseAndNull(fullscreenTriangleVS);
-    ReleaseAndNull(pointPS);
-    ReleaseAndNull(bilinearPS);
-    ReleaseAndNull(lanczosPS);
-    ReleaseAndNull(downscalePS);
-    ReleaseAndNull(easuPS);
-    ReleaseAndNull(rcasPS);
-    ReleaseAndNull(fsrConstantsBuffer);
-    ReleaseAndNull(fsrTargetSRV);
-    ReleaseAndNull(fsrTargetRTV);
-    ReleaseAndNull(fsrTarget);
-    ReleaseAndNull(linearSmp);
-    ReleaseAndNull(pointSmp);
-    ReleaseAndNull(paramsBuffer);
-    ReleaseAndNull(gammaView);
-    ReleaseAndNull(gammaTexture);
-    ReleaseAndNull(context);
-    ReleaseAndNull(device11);
-    ReleaseAndNull(factory);
-    ReleaseAndNull(eventQuery);
-    if (waitableTimer) {
-        CloseHandle(waitableTimer);
-        waitableTimer = nullptr;
-    }
 }
 
 } // namespace kelvane::d3d8

@@ -10,17 +10,10 @@
 
 #include <cstdint>
 
-namespace kelvane::d3d8 {
+#include "ComPtr.h"
+#include "OwnedHandle.h"
 
-// Releases the COM object in a pointer slot, when there is one, and empties the slot.
-template <typename T>
-inline void ReleaseAndNull(T*& slot)
-{
-    if (slot) {
-        slot->Release();
-        slot = nullptr;
-    }
-}
+namespace kelvane::d3d8 {
 
 // Owned by Device8 alone, for the device's whole life; used only on the game thread. Every field starts zero
 // or null (value-initialised); Device8 reads none of them.
@@ -53,62 +46,67 @@ public:
     // The two FSR 1 passes into the letterbox viewport; false when the intermediate target cannot be made.
     bool RunFsr(const D3D11_VIEWPORT* viewport, bool gammaOn, float sharpness);
 
-    // State, in the order it is documented; public so that a test can look at what the presenter made.
+    // State; public so that a test can look at what the presenter made. Members go in the reverse of the order
+    // they are declared in, which is the order of release: the shared game image first, then the swap chain's
+    // view, the swap chain and its waitable, the shaders, the FSR objects, the samplers, buffers and gamma
+    // lookup, and last the context, the devices, the factory, the event query and the timer.
     HWND gameWindow = nullptr;
-    IDirect3DDevice9Ex* device9 = nullptr;  // not owned
-    IDirect3DQuery9* eventQuery = nullptr;
-    ID3D11Device* device11 = nullptr;
-    ID3D11DeviceContext* context = nullptr;
-    IDXGIFactory2* factory = nullptr;
-    // An IDXGISwapChain2 where the system has one; otherwise the IDXGISwapChain1 it gave (see EnsureSwapChain).
-    IDXGISwapChain1* swapChain = nullptr;
-    HANDLE frameLatencyWaitable = nullptr;
-    ID3D11RenderTargetView* backBufferView = nullptr;
-    uint32_t swapChainWidth = 0;
-    uint32_t swapChainHeight = 0;
-    bool tearingSupported = false;
-
-    uint32_t sourceWidth = 0;
-    uint32_t sourceHeight = 0;
-    ID3D11Texture2D* sharedTexture11 = nullptr;
-    ID3D11ShaderResourceView* sharedView = nullptr;
-    IDirect3DTexture9* sharedTexture9 = nullptr;
-    IDirect3DSurface9* sharedSurface9 = nullptr;
-
-    ID3D11VertexShader* fullscreenTriangleVS = nullptr;
-    ID3D11PixelShader* pointPS = nullptr;
-    ID3D11PixelShader* bilinearPS = nullptr;
-    ID3D11PixelShader* lanczosPS = nullptr;
-    ID3D11PixelShader* downscalePS = nullptr;
-    ID3D11PixelShader* easuPS = nullptr;
-    ID3D11PixelShader* rcasPS = nullptr;
-
-    ID3D11Buffer* fsrConstantsBuffer = nullptr;
-    ID3D11Texture2D* fsrTarget = nullptr;
-    ID3D11RenderTargetView* fsrTargetRTV = nullptr;
-    ID3D11ShaderResourceView* fsrTargetSRV = nullptr;
-    uint32_t fsrTargetWidth = 0;
-    uint32_t fsrTargetHeight = 0;
-
-    ID3D11SamplerState* linearSmp = nullptr;
-    ID3D11SamplerState* pointSmp = nullptr;
-    ID3D11Buffer* paramsBuffer = nullptr;
-    ID3D11Texture2D* gammaTexture = nullptr;
-    ID3D11ShaderResourceView* gammaView = nullptr;
-    D3DGAMMARAMP lastGammaRamp = {};
-
-    HANDLE waitableTimer = nullptr;
+    IDirect3DDevice9Ex* device9 = nullptr; // not owned: Device8's
+    OwnedHandle waitableTimer;
+    ComPtr<IDirect3DQuery9> eventQuery;
+    ComPtr<IDXGIFactory2> factory;
+    ComPtr<ID3D11Device> device11;
+    ComPtr<ID3D11DeviceContext> context;
     int64_t counterFrequency = 0;
     int64_t nextDeadline = 0;
     uint32_t presentedFrames = 0;
     int64_t rateWindowStart = 0;
     uint32_t framesInWindow = 0;
 
+    ComPtr<ID3D11Texture2D> gammaTexture;
+    ComPtr<ID3D11ShaderResourceView> gammaView;
+    ComPtr<ID3D11Buffer> paramsBuffer;
+    ComPtr<ID3D11SamplerState> pointSmp;
+    ComPtr<ID3D11SamplerState> linearSmp;
+    D3DGAMMARAMP lastGammaRamp = {};
+
+    ComPtr<ID3D11Texture2D> fsrTarget;
+    ComPtr<ID3D11RenderTargetView> fsrTargetRTV;
+    ComPtr<ID3D11ShaderResourceView> fsrTargetSRV;
+    ComPtr<ID3D11Buffer> fsrConstantsBuffer;
+    uint32_t fsrTargetWidth = 0;
+    uint32_t fsrTargetHeight = 0;
+
+    ComPtr<ID3D11PixelShader> rcasPS;
+    ComPtr<ID3D11PixelShader> easuPS;
+    ComPtr<ID3D11PixelShader> downscalePS;
+    ComPtr<ID3D11PixelShader> lanczosPS;
+    ComPtr<ID3D11PixelShader> bilinearPS;
+    ComPtr<ID3D11PixelShader> pointPS;
+    ComPtr<ID3D11VertexShader> fullscreenTriangleVS;
+
+    OwnedHandle frameLatencyWaitable;
+    // An IDXGISwapChain2 where the system has one; otherwise the IDXGISwapChain1 it gave (see EnsureSwapChain).
+    ComPtr<IDXGISwapChain1> swapChain;
+    ComPtr<ID3D11RenderTargetView> backBufferView;
+    uint32_t swapChainWidth = 0;
+    uint32_t swapChainHeight = 0;
+    bool tearingSupported = false;
+
+    uint32_t sourceWidth = 0;
+    uint32_t sourceHeight = 0;
+    ComPtr<ID3D11Texture2D> sharedTexture11;
+    ComPtr<ID3D11ShaderResourceView> sharedView;
+    ComPtr<IDirect3DTexture9> sharedTexture9;
+    ComPtr<IDirect3DSurface9> sharedSurface9;
+
     // Systems without a usable shared handle between the two devices: sharedSurface9 is then a plain Direct3D 9
     // render target, read back into systemMemorySurface9 each frame and uploaded into sharedTexture11.
     bool systemMemoryCopy = false;
     bool systemMemoryCopyLogged = false;
-    IDirect3DSurface9* systemMemorySurface9 = nullptr;
+    bool readbackFailureLogged = false;
+    bool lockFailureLogged = false;
+    ComPtr<IDirect3DSurface9> systemMemorySurface9;
 
 private:
     bool CreateSharedTexture();

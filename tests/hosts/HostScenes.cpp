@@ -221,29 +221,41 @@ bool RunSceneCommand(IDirect3DDevice8* device, const std::vector<std::string>& a
         snprintf(line, sizeof(line), "scene: drawn 0x%08lx", color);
         out(line);
     } else if (command == "readback") {
+        // The picture comes from the front-buffer read, from a rectangle copy of the back buffer, or from a lock
+        // of the back buffer itself.
+        size_t first = 1;
+        const std::string mode = args.size() > 1 && (args[1] == "copy" || args[1] == "lock") ? args[1] : "front";
+        if (mode != "front") first = 2;
+        IDirect3DSurface8* backBuffer = nullptr;
         IDirect3DSurface8* image = nullptr;
-        if (FAILED(device->CreateImageSurface(g_scene.width ? g_scene.width : 1, g_scene.height ? g_scene.height : 1,
-                                              D3DFMT_A8R8G8B8, &image))) {
-            out("readback: failed");
-            return true;
+        HRESULT result = mode == "front" ? D3D_OK : device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+        D3DSURFACE_DESC desc = {};
+        if (SUCCEEDED(result) && backBuffer) result = backBuffer->GetDesc(&desc);
+        if (SUCCEEDED(result) && mode != "lock") {
+            result = device->CreateImageSurface(g_scene.width ? g_scene.width : 1, g_scene.height ? g_scene.height : 1,
+                                                mode == "copy" ? desc.Format : D3DFMT_A8R8G8B8, &image);
+            if (SUCCEEDED(result))
+                result = mode == "copy" ? device->CopyRects(backBuffer, nullptr, 0, image, nullptr)
+                                        : device->GetFrontBuffer(image);
         }
-        const HRESULT result = device->GetFrontBuffer(image);
+        IDirect3DSurface8* read = mode == "lock" ? backBuffer : image;
         D3DLOCKED_RECT locked = {};
-        if (FAILED(result) || FAILED(image->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        if (SUCCEEDED(result)) result = read->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        if (FAILED(result)) {
             snprintf(line, sizeof(line), "readback: failed 0x%08lx", result);
             out(line);
-            image->Release();
-            return true;
+        } else {
+            for (size_t i = first; i + 1 < args.size(); i += 2) {
+                const int x = atoi(args[i].c_str()), y = atoi(args[i + 1].c_str());
+                const DWORD pixel = *reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) +
+                                                                    y * locked.Pitch + x * 4);
+                snprintf(line, sizeof(line), "readback %d %d: 0x%08lx", x, y, pixel);
+                out(line);
+            }
+            read->UnlockRect();
         }
-        for (size_t i = 1; i + 1 < args.size(); i += 2) {
-            const int x = atoi(args[i].c_str()), y = atoi(args[i + 1].c_str());
-            const DWORD pixel =
-                *reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * 4);
-            snprintf(line, sizeof(line), "readback %d %d: 0x%08lx", x, y, pixel);
-            out(line);
-        }
-        image->UnlockRect();
-        image->Release();
+        if (image) image->Release();
+        if (backBuffer) backBuffer->Release();
     } else if (command == "badcopy") {
         // Image surfaces of different formats: the copy is refused (and logged by the renderer).
         IDirect3DSurface8* source = nullptr;

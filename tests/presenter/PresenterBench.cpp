@@ -122,48 +122,43 @@ double TimeFrames(Frame frame)
 double BareClearAndPresent(int width, int height)
 {
     HWND window = MakeWindow(L"Bare swap chain", width, height, true);
-    ID3D11Device* device = nullptr;
-    ID3D11DeviceContext* context = nullptr;
-    IDXGIFactory2* factory = nullptr;
-    IDXGISwapChain1* swapChain = nullptr;
-    ID3D11RenderTargetView* view = nullptr;
     double ms = -1;
-    if (SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
-                                    nullptr, 0, D3D11_SDK_VERSION, &device, nullptr, &context)) &&
-        SUCCEEDED(CreateDXGIFactory1(__uuidof(IDXGIFactory2), reinterpret_cast<void**>(&factory)))) {
-        DXGI_SWAP_CHAIN_DESC1 desc = {};
-        desc.Width = width;
-        desc.Height = height;
-        desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-        desc.SampleDesc.Count = 1;
-        desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-        desc.BufferCount = 3;
-        desc.Scaling = DXGI_SCALING_STRETCH;
-        desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
-        desc.AlphaMode = DXGI_ALPHA_MODE_IGNORE;
-        desc.Flags = 0x40;
-        ID3D11Texture2D* buffer = nullptr;
-        if (SUCCEEDED(factory->CreateSwapChainForHwnd(device, window, &desc, nullptr, nullptr, &swapChain)) &&
-            SUCCEEDED(swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&buffer))) &&
-            SUCCEEDED(device->CreateRenderTargetView(buffer, nullptr, &view))) {
-            IDXGIDevice1* dxgiDevice = nullptr;
-            if (SUCCEEDED(device->QueryInterface(__uuidof(IDXGIDevice1), reinterpret_cast<void**>(&dxgiDevice)))) {
-                dxgiDevice->SetMaximumFrameLatency(1);
-                dxgiDevice->Release();
+    {
+        ComPtr<ID3D11Device> device;
+        ComPtr<ID3D11DeviceContext> context;
+        ComPtr<IDXGIFactory2> factory;
+        ComPtr<IDXGISwapChain1> swapChain;
+        ComPtr<ID3D11Texture2D> buffer;
+        ComPtr<ID3D11RenderTargetView> view;
+        if (SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
+                                        nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr, context.Put())) &&
+            SUCCEEDED(CreateDXGIFactory1(__uuidof(IDXGIFactory2), reinterpret_cast<void**>(factory.Put())))) {
+            DXGI_SWAP_CHAIN_DESC1 desc = {};
+            desc.Width = width;
+            desc.Height = height;
+            desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+            desc.SampleDesc.Count = 1;
+            desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+            desc.BufferCount = 3;
+            desc.Scaling = DXGI_SCALING_STRETCH;
+            desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
+            desc.AlphaMode = DXGI_ALPHA_MODE_IGNORE;
+            desc.Flags = 0x40;
+            if (SUCCEEDED(factory->CreateSwapChainForHwnd(device.Get(), window, &desc, nullptr, nullptr,
+                                                          swapChain.Put())) &&
+                SUCCEEDED(swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(buffer.Put()))) &&
+                SUCCEEDED(device->CreateRenderTargetView(buffer.Get(), nullptr, view.Put()))) {
+                ComPtr<IDXGIDevice1> dxgiDevice;
+                if (SUCCEEDED(device->QueryInterface(__uuidof(IDXGIDevice1), reinterpret_cast<void**>(dxgiDevice.Put()))))
+                    dxgiDevice->SetMaximumFrameLatency(1);
+                ms = TimeFrames([&] {
+                    const float colour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+                    context->ClearRenderTargetView(view.Get(), colour);
+                    swapChain->Present(0, 0);
+                });
             }
-            ms = TimeFrames([&] {
-                const float colour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
-                context->ClearRenderTargetView(view, colour);
-                swapChain->Present(0, 0);
-            });
         }
-        ReleaseAndNull(buffer);
     }
-    ReleaseAndNull(view);
-    ReleaseAndNull(swapChain);
-    ReleaseAndNull(factory);
-    ReleaseAndNull(context);
-    ReleaseAndNull(device);
     DestroyWindow(window);
     return ms;
 }

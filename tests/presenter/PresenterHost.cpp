@@ -17,6 +17,15 @@
 //   pace N                  N bare PaceFrame calls, each one's duration in the results ("pace MS"), then the
 //                           time from the first call's start to the last one's end ("pacetotal MS")
 //   state                   a few presenter fields
+//   fail readback|lock|surfacelevel N
+//                           the next N calls of one Direct3D 9 method answer D3DERR_INVALIDCALL: the readback of
+//                           the frame into system memory (GetRenderTargetData), a surface's LockRect, a
+//                           texture's GetSurfaceLevel
+//   sharedhandle            Direct3D 11 images report a shared handle (this platform gives none), so the
+//                           presenter takes its shared-handle path
+//   strictresize            ResizeBuffers refuses, as Windows does, while a view of the old buffers is still
+//                           held by the presenter or bound to the context (after the first present)
+//   calls                   how often each replaced method was called ("calls NAME N")
 #include <windows.h>
 #include <d3d9.h>
 #include <d3d11.h>
@@ -26,10 +35,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "MethodPatch.h"
 #include "renderer/Presenter.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
@@ -82,6 +94,97 @@ bool WriteBytes(const std::string& file, const void* data, size_t size)
     return static_cast<bool>(out);
 }
 
+
+// Replaced methods: each fails a set number of its next calls, then passes them on.
+struct Seam {
+    std::unique_ptr<kelvane::test::MethodPatch> patch;
+    int failures = 0;
+    int calls = 0;
+    template <typename F>
+    F Original() const
+    {
+        return reinterpret_cast<F>(patch->Original());
+    }
+    // Counts the call; true when this one is to fail.
+    bool Fail()
+    {
+        ++calls;
+        if (failures <= 0)
+            return false;
+        --failures;
+        return true;
+    }
+};
+std::map<std::string, Seam> g_seams;
+Presenter* g_presenter = nullptr;
+
+HRESULT STDMETHODCALLTYPE FailingGetRenderTargetData(IDirect3DDevice9* self, IDirect3DSurface9* target,
+                                                     IDirect3DSurface9* destination)
+{
+    Seam& seam = g_seams["readback"];
+    if (seam.Fail())
+        return D3DERR_INVALIDCALL;
+    return seam.Original<decltype(&FailingGetRenderTargetData)>()(self, target, destination);
+}
+
+HRESULT STDMETHODCALLTYPE FailingLockRect(IDirect3DSurface9* self, D3DLOCKED_RECT* locked, const RECT* rect,
+                                          DWORD flags)
+{
+    Seam& seam = g_seams["lock"];
+    if (seam.Fail())
+        return D3DERR_INVALIDCALL;
+    return seam.Original<decltype(&FailingLockRect)>()(self, locked, rect, flags);
+}
+
+HRESULT STDMETHODCALLTYPE FailingGetSurfaceLevel(IDirect3DTexture9* self, UINT level, IDirect3DSurface9** surface)
+{
+    Seam& seam = g_seams["surfacelevel"];
+    if (seam.Fail()) {
+        *surface = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    return seam.Original<decltype(&FailingGetSurfaceLevel)>()(self, level, surface);
+}
+
+// Any non-null value: the Direct3D 9 side of this platform makes an ordinary texture for it.
+HRESULT STDMETHODCALLTYPE PretendedSharedHandle(IDXGIResource*, HANDLE* handle)
+{
+    ++g_seams["sharedhandle"].calls;
+    *handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x40000042));
+    return S_OK;
+}
+
+// DXGI resizes only buffers that nothing refers to any more.
+HRESULT STDMETHODCALLTYPE StrictResizeBuffers(IDXGISwapChain* self, UINT count, UINT width, UINT height,
+                                              DXGI_FORMAT format, UINT flags)
+{
+    Seam& seam = g_seams["resizebuffers"];
+    ++seam.calls;
+    bool referenced = g_presenter && g_presenter->backBufferView;
+    ID3D11Device* device = nullptr;
+    if (SUCCEEDED(self->GetDevice(__uuidof(ID3D11Device), reinterpret_cast<void**>(&device)))) {
+        ID3D11DeviceContext* context = nullptr;
+        device->GetImmediateContext(&context);
+        ID3D11RenderTargetView* views[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
+        ID3D11DepthStencilView* depth = nullptr;
+        context->OMGetRenderTargets(D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, views, &depth);
+        for (ID3D11RenderTargetView* view : views)
+            if (view) {
+                referenced = true;
+                view->Release();
+            }
+        if (depth)
+            depth->Release();
+        context->Release();
+        device->Release();
+    }
+    if (referenced) {
+        ++seam.failures; // here: the refusals
+        return DXGI_ERROR_INVALID_CALL;
+    }
+    return seam.Original<decltype(&StrictResizeBuffers)>()(self, count, width, height, format, flags);
+}
+
 struct Host {
     HWND gameWindow = nullptr;
     HWND deviceWindow = nullptr;
@@ -97,6 +200,8 @@ struct Host {
     ~Host()
     {
         delete presenter;
+        g_presenter = nullptr;
+        g_seams.clear();
         if (image)
             image->Release();
         if (device9)
@@ -152,6 +257,7 @@ struct Host {
                                         &device9)))
             return false;
         presenter = new Presenter();
+        g_presenter = presenter;
         bool ok = presenter->Initialize(gameWindow, d3d9, D3DADAPTER_DEFAULT, device9);
         Result("init %d", ok ? 1 : 0);
         return true;
@@ -263,6 +369,60 @@ struct Host {
         ReleaseDC(nullptr, screen);
         WriteBytes(name + ".bgra", pixels.data(), pixels.size());
         Result("capture %s %d %d", name.c_str(), w, h);
+    }
+
+
+    // Puts the named seam's method in place (once); false when there is no object of its class to patch.
+    bool Replace(const std::string& what)
+    {
+        using kelvane::test::MethodPatch;
+        Seam& seam = g_seams[what];
+        if (seam.patch)
+            return true;
+        if (what == "readback") {
+            seam.patch = std::make_unique<MethodPatch>(device9, kelvane::test::kSlotGetRenderTargetData,
+                                                       reinterpret_cast<void*>(&FailingGetRenderTargetData));
+        } else if (what == "lock") {
+            IDirect3DSurface9* surface = nullptr;
+            if (FAILED(device9->CreateOffscreenPlainSurface(1, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface,
+                                                            nullptr)))
+                return false;
+            seam.patch = std::make_unique<MethodPatch>(surface, kelvane::test::kSlotSurfaceLockRect,
+                                                       reinterpret_cast<void*>(&FailingLockRect));
+            surface->Release();
+        } else if (what == "surfacelevel") {
+            IDirect3DTexture9* texture = nullptr;
+            if (FAILED(device9->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture, nullptr)))
+                return false;
+            seam.patch = std::make_unique<MethodPatch>(texture, kelvane::test::kSlotGetSurfaceLevel,
+                                                       reinterpret_cast<void*>(&FailingGetSurfaceLevel));
+            texture->Release();
+        } else if (what == "sharedhandle") {
+            D3D11_TEXTURE2D_DESC desc = {};
+            desc.Width = desc.Height = 1;
+            desc.MipLevels = desc.ArraySize = 1;
+            desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+            desc.SampleDesc.Count = 1;
+            desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+            ID3D11Texture2D* texture = nullptr;
+            if (FAILED(presenter->device11->CreateTexture2D(&desc, nullptr, &texture)))
+                return false;
+            IDXGIResource* resource = nullptr;
+            if (SUCCEEDED(texture->QueryInterface(__uuidof(IDXGIResource), reinterpret_cast<void**>(&resource)))) {
+                seam.patch = std::make_unique<MethodPatch>(resource, kelvane::test::kSlotGetSharedHandle,
+                                                           reinterpret_cast<void*>(&PretendedSharedHandle));
+                resource->Release();
+            }
+            texture->Release();
+        } else if (what == "resizebuffers") {
+            if (!presenter->swapChain)
+                return false;
+            seam.patch = std::make_unique<MethodPatch>(presenter->swapChain.Get(), kelvane::test::kSlotResizeBuffers,
+                                                       reinterpret_cast<void*>(&StrictResizeBuffers));
+        }
+        if (!seam.patch)
+            g_seams.erase(what);
+        return g_seams.count(what) != 0;
     }
 
     void Resize(int width, int height)
@@ -379,7 +539,7 @@ int main()
         } else if (command == "capturefsr") {
             std::string name;
             in >> name;
-            host.Capture(host.presenter->fsrTarget, name);
+            host.Capture(host.presenter->fsrTarget.Get(), name);
         } else if (command == "resize") {
             int w = 0, h = 0;
             in >> w >> h;
@@ -408,6 +568,25 @@ int main()
             Result("fsrshaders %d %d", p.easuPS ? 1 : 0, p.rcasPS ? 1 : 0);
             Result("presented %u", p.presentedFrames);
             Result("systemmemory %d", p.systemMemoryCopy ? 1 : 0);
+        } else if (command == "fail") {
+            std::string what;
+            int n = 0;
+            in >> what >> n;
+            if (!host.Replace(what)) {
+                Result("error fail %s", what.c_str());
+                return 1;
+            }
+            g_seams[what].failures = n;
+        } else if (command == "sharedhandle" || command == "strictresize") {
+            if (!host.Replace(command == "sharedhandle" ? "sharedhandle" : "resizebuffers")) {
+                Result("error %s", command.c_str());
+                return 1;
+            }
+        } else if (command == "calls") {
+            for (const auto& seam : g_seams)
+                Result("calls %s %d", seam.first.c_str(), seam.second.calls);
+            if (g_seams.count("resizebuffers"))
+                Result("refused resizebuffers %d", g_seams["resizebuffers"].failures);
         } else {
             Result("error unknown command %s", command.c_str());
             return 1;

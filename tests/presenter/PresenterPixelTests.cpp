@@ -117,6 +117,20 @@ struct HostRun {
         return values;
     }
 
+    // Whether the host reported exactly this line.
+    bool Has(const std::string& line) const
+    {
+        return std::find(results.begin(), results.end(), line) != results.end();
+    }
+
+    std::string Dump() const
+    {
+        std::string text;
+        for (const std::string& line : results)
+            text += line + "\n";
+        return text + log;
+    }
+
     int LogCount(const std::string& text) const
     {
         int n = 0;
@@ -869,6 +883,74 @@ TEST(PresenterLifecycle, LogsItsSetupAndThePlatformFallbacksOnce)
     EXPECT_EQ(run.LogCount("Present failed"), 0) << run.log;
 }
 
+// Under this platform every frame travels through system memory. A copy that fails there has no new image to
+// show: the frame is not presented (so not counted), the failure is logged once per kind with its result, and
+// the next frame copies again.
+TEST(PresenterFailures, FailedSystemMemoryCopyIsNotPresentedAndIsTriedAgain)
+{
+    struct Case {
+        const char* seam;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"readback", "System-memory copy: reading back the game image failed 0x8876086c"},
+        {"lock", "System-memory copy: locking the game image failed 0x8876086c"},
+    };
+    const Image source = MakeImage(24, 16, Solid);
+    for (const Case& c : cases) {
+        const std::string fail = std::string("fail ") + c.seam;
+        // Failing from the very first frame (an image never filled), then again after frames went through.
+        HostRun run = RunHost(std::string("copy_fails_") + c.seam,
+                              Script(24, 16, source,
+                                     fail + " 2\npresent 2\nstate\npresent 2\nstate\n" + fail +
+                                         " 3\npresent 3\nstate\npresent 1\nstate\ncapture out\ncalls\n"),
+                              {{"source.bgra", source.Bytes()}});
+        EXPECT_EQ(run.All("presented"), (std::vector<double>{0, 2, 2, 3})) << c.seam << "\n" << run.log;
+        EXPECT_EQ(run.LogCount(c.logLine), 1) << c.seam << "\n" << run.log;
+        EXPECT_EQ(run.LogCount("System-memory copy:"), 1) << c.seam << "\n" << run.log;
+        EXPECT_EQ(run.LogCount("First frame presented (24x16 -> 24x16)"), 1) << c.seam;
+        // Every frame tried the copy again: 5 failed calls and 3 that went through.
+        EXPECT_TRUE(run.Has(std::string("calls ") + c.seam + " 8")) << c.seam << "\n" << run.Dump();
+        Image out = run.Capture("out");
+        ASSERT_EQ(out.width, 24);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(out.At(12, 8, ch), Solid(12, 8, ch)) << c.seam;
+    }
+}
+
+// Where the platform shares the image between the two devices: a shared image whose level 0 could not be
+// taken is no image; it is released whole and made again at the next frame.
+TEST(PresenterFailures, SharedImageWithoutItsSurfaceIsMadeAgainAtTheNextFrame)
+{
+    const Image source = MakeImage(24, 16, Solid);
+    HostRun run = RunHost("shared_surface_fails",
+                          Script(24, 16, source, "sharedhandle\nfail surfacelevel 1\npresent 3\nstate\ncalls\n"),
+                          {{"source.bgra", source.Bytes()}});
+    EXPECT_EQ(run.Values("systemmemory"), std::vector<double>{0}) << "the shared-handle path was taken";
+    EXPECT_EQ(run.Values("presented"), std::vector<double>{2}) << run.log;
+    EXPECT_EQ(run.LogCount("Presenting game image 24x16"), 2) << run.log;
+    EXPECT_EQ(run.LogCount("Level 0 of the shared texture failed 0x8876086c"), 1) << run.log;
+    EXPECT_TRUE(run.Has("calls surfacelevel 2")) << run.Dump();
+}
+
+// The buffers are resized only once the presenter holds no view of them and nothing is bound to the context.
+TEST(PresenterFailures, BuffersAreResizedWithNothingLeftBoundToThem)
+{
+    const Image source = MakeImage(24, 16, Solid);
+    HostRun run = RunHost("strict_resize",
+                          Script(24, 16, source,
+                                 "present 2\nstrictresize\nresize 48 32\npresent 4\nstate\ncapture out\ncalls\n"),
+                          {{"source.bgra", source.Bytes()}});
+    EXPECT_TRUE(run.Has("calls resizebuffers 1")) << run.Dump();
+    EXPECT_TRUE(run.Has("refused resizebuffers 0")) << run.Dump();
+    EXPECT_EQ(run.Values("swapchain"), (std::vector<double>{48, 32})) << run.log;
+    EXPECT_EQ(run.LogCount("ResizeBuffers"), 0) << run.log;
+    EXPECT_EQ(run.Values("presented"), std::vector<double>{6});
+    Image out = run.Capture("out");
+    ASSERT_EQ(out.width, 48);
+    EXPECT_EQ(out.At(30, 20, 1), Solid(30, 20, 1));
+}
+
 TEST(PresenterPacing, FirstFrameWaitsOneFullInterval)
 {
     const Image source = MakeImage(8, 8, Solid);
@@ -882,18 +964,54 @@ TEST(PresenterPacing, FirstFrameWaitsOneFullInterval)
     EXPECT_GE(run.Values("pacetotal").at(0), 299.9);
 }
 
-TEST(PresenterPacing, MaxFpsOffAndAbove160PaceAt160)
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Paces that many calls at the given MaxFPS and checks the interval from both sides. From below exactly: the first
+// call waits a full interval and the deadlines follow each other one interval apart, so the calls together
+// take at least calls intervals. From above with room for a loaded machine: a late wake-up makes one call
+// long and, while the chain holds, the next one short, so the median call stays near the interval even when
+// a few are disturbed; a pacer at a slower rate (160 paced as 60, say) is far outside.
+void ExpectPacedAt(const std::string& name, int maxFps, double expectedFps, int calls)
 {
     const Image source = MakeImage(8, 8, Solid);
-    for (int maxFps : {0, 161, -3}) {
-        HostRun run = RunHost("pace_" + std::to_string(maxFps),
-                              Script(8, 8, source, "set maxfps " + std::to_string(maxFps) + "\npace 8\n"),
-                              {{"source.bgra", source.Bytes()}});
-        std::vector<double> pace = run.All("pace");
-        ASSERT_EQ(pace.size(), 8u);
-        EXPECT_GE(pace[0], 1000.0 / 160.0 - 0.01) << maxFps;
-        EXPECT_GE(run.Values("pacetotal").at(0), 8 * 1000.0 / 160.0 - 0.01) << maxFps;
-    }
+    const double interval = 1000.0 / expectedFps;
+    HostRun run = RunHost(name, Script(8, 8, source, "set maxfps " + std::to_string(maxFps) + "\npace " +
+                                                         std::to_string(calls) + "\n"),
+                          {{"source.bgra", source.Bytes()}});
+    std::vector<double> pace = run.All("pace");
+    ASSERT_EQ(pace.size(), static_cast<size_t>(calls)) << maxFps;
+    EXPECT_GE(pace[0], interval - 0.01) << "MaxFPS " << maxFps;
+    EXPECT_GE(run.Values("pacetotal").at(0), calls * interval - 0.01) << "MaxFPS " << maxFps;
+    EXPECT_LE(Median(pace), interval * 1.25) << "MaxFPS " << maxFps << ", expected " << expectedFps << " per second";
+}
+
+TEST(PresenterPacing, MaxFpsOffAndAbove160PaceAt160)
+{
+    for (int maxFps : {0, 161, -3})
+        ExpectPacedAt("pace_" + std::to_string(maxFps), maxFps, 160.0, 40);
+}
+
+TEST(PresenterPacing, MaxFpsUpTo160PacesAtThatRate)
+{
+    for (int maxFps : {160, 100, 2})
+        ExpectPacedAt("pace_" + std::to_string(maxFps), maxFps, maxFps, maxFps == 2 ? 3 : 40);
+}
+
+// MaxFPS 1 is the refresh rate of the monitor that shows the window; the system's "default rate" answers (0
+// and 1) read as 60 and rates above 160 pace at 160.
+TEST(PresenterPacing, MaxFps1PacesAtTheMonitorsRefreshRate)
+{
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof mode;
+    ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+    double expected = mode.dmDisplayFrequency <= 1 ? 60.0 : static_cast<double>(mode.dmDisplayFrequency);
+    if (expected > 160.0)
+        expected = 160.0;
+    ExpectPacedAt("pace_refresh", 1, expected, 30);
 }
 
 } // namespace

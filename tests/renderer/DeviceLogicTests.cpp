@@ -11,6 +11,7 @@
 
 #include "renderer/Device8.h"
 #include "renderer/Direct3D8.h"
+#include "renderer/Presenter.h"
 #include "renderer/Surface8.h"
 
 using namespace kelvane::d3d8;

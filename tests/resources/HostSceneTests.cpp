@@ -78,4 +78,44 @@ TEST(HostScenes, FramesDrawnFromBuffersTexturesFogAndStateBlocksReachTheScreen) 
     }
 }
 
+// Multisampling is a player setting: the game knows nothing of it, so every way it reads its back buffer back
+// must see the resolved picture, the same colours as without multisampling.
+TEST(HostScenes, MultisampledBackBufferReadsBackResolvedByEveryPath) {
+    GameFolder game("RendererResources/HostScenesMsaa");
+    ASSERT_TRUE(game.CopyIn(RENDERER_HOST, L"Varn.exe"));
+    ASSERT_TRUE(game.CopyIn(KELVANE_RENDERER_DLL, L"d3d8.dll"));
+    const std::string points = "32 32 96 32 16 96 48 96 96 96";
+    // The renderer reads its settings when it is loaded, before the host runs its script.
+    ASSERT_TRUE(game.MakeFolder(L"Kelvane"));
+    ASSERT_TRUE(game.WriteFile(L"Kelvane\\VarnKelvane.ini", "[Graphics]\nMSAA=4\n"));
+    ASSERT_TRUE(game.WriteFile(L"script.txt",
+                               "window 128 128 1760 400 topmost\ncreate\n"
+                               "device w=128 h=128 depth=1\nscene 0xffff00ff\n"
+                               "readback " + points + "\nreadback copy " + points + "\nreadback lock " + points +
+                                   "\npresent 3\npixels " + points + "\n"));
+    ASSERT_EQ(game.Run(L"Varn.exe", L"script.txt results.txt"), 0);
+    const auto lines = kelvane::test::SplitLines(game.ReadFile(L"results.txt"));
+    std::string dump;
+    for (const auto& line : lines) dump += line + "\n";
+    const std::string log = game.ReadFile(L"Kelvane\\renderer.log");
+    ASSERT_NE(log.find("Back buffer 128x128 msaa=4"), std::string::npos) << "multisampling in force\n" << log;
+    EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+
+    const std::vector<Rgb> once = {{0, 255, 0}, {0, 0, 255}, {255, 0, 0}, {255, 255, 0}, {255, 0, 255}};
+    std::vector<Rgb> expected;
+    for (int path = 0; path < 3; ++path) expected.insert(expected.end(), once.begin(), once.end());
+    const auto readBack = Parse(lines, "readback ");
+    ASSERT_EQ(readBack.size(), expected.size()) << dump;
+    const char* paths[] = {"front-buffer read", "rectangle copy", "lock"};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(Near(readBack[i], expected[i], 8)) << paths[i / once.size()] << ", point " << i % once.size()
+                                                       << ": " << Text(readBack[i]) << ", expected "
+                                                       << Text(expected[i]);
+    }
+    const auto shown = Parse(lines, "pixel ");
+    ASSERT_EQ(shown.size(), once.size()) << dump;
+    for (size_t i = 0; i < once.size(); ++i)
+        EXPECT_TRUE(Near(shown[i], once[i], 8)) << "on screen, point " << i << ": " << Text(shown[i]);
+}
+
 }  // namespace
