@@ -30,21 +30,23 @@ constexpr const char kCanvasUpdateName[] = "?Update@UCanvas@@UAEXXZ";
 constexpr const char kCanvasUtilInitName[] = "?vInit@FCanvasUtil@@QAEXPAVUViewport@@PAVFRenderInterface@@H@Z";
 constexpr const char kExecDrawPortalName[] = "?execDrawPortal@UCanvas@@QAEXAAUFFrame@@QAX@Z";
 
-template <typename T>
-T& Field(void* object, int offset)
-{
-    return *reinterpret_cast<T*>(static_cast<char*>(object) + offset);
-}
+constexpr EngineField<float> kCanvasClipWidth{0x3C, "canvas clip width"};
+constexpr EngineField<float> kCanvasClipHeight{0x40, "canvas clip height"};
+constexpr EngineField<int32_t> kCanvasWidth{0x64, "canvas width"};
+constexpr EngineField<int32_t> kCanvasHeight{0x68, "canvas height"};
+constexpr EngineField<void*> kCanvasViewport{0x74, "canvas viewport"};
 
-void* CanvasViewport(void* canvas) { return Field<void*>(canvas, 0x74); }
+void* CanvasViewport(void* canvas)
+{
+    void* viewport = nullptr;
+    return ReadField(canvas, kCanvasViewport, viewport) ? viewport : nullptr;
+}
 
 int32_t g_mismatchLines = 0;
 
 // Whether the viewport is the game's; a mismatch is logged, at most three times per process.
-bool MatchesOrLog(void* viewport)
+bool MatchesOrLog(int32_t width, int32_t height)
 {
-    const int32_t width = ViewportWidth(viewport);
-    const int32_t height = ViewportHeight(viewport);
     if (ViewportMatchesRenderSize(width, height))
         return true;
     if (g_mismatchLines < 3) {
@@ -56,49 +58,56 @@ bool MatchesOrLog(void* viewport)
     return false;
 }
 
+// The size of the canvas's viewport when UI scaling acts on it: a UI height in force, a readable viewport of
+// the render size.
+bool ScaledViewport(void* canvasViewport, int32_t uiHeight, int32_t& width, int32_t& height)
+{
+    return uiHeight > 0 && ReadViewportSize(canvasViewport, width, height) && MatchesOrLog(width, height);
+}
+
 void __thiscall CanvasUpdateDetour(void* canvas)
 {
     g_canvasUpdate(canvas);
     const int32_t uiHeight = GetEffectiveUIHeight();
-    void* viewport = CanvasViewport(canvas);
-    if (uiHeight <= 0 || viewport == nullptr || !MatchesOrLog(viewport))
+    int32_t viewportWidth = 0, viewportHeight = 0;
+    if (uiHeight <= 0 || !ScaledViewport(CanvasViewport(canvas), uiHeight, viewportWidth, viewportHeight))
         return;
     float width = 0.0f, height = 0.0f;
-    ScaleToUIHeightFor(uiHeight, ViewportWidth(viewport), ViewportHeight(viewport), &width, &height);
-    Field<float>(canvas, 0x3C) = width;
-    Field<float>(canvas, 0x40) = height;
-    Field<int32_t>(canvas, 0x64) = static_cast<int32_t>(width);
-    Field<int32_t>(canvas, 0x68) = static_cast<int32_t>(height);
+    ScaleToUIHeightFor(uiHeight, viewportWidth, viewportHeight, &width, &height);
+    // The field at the highest offset first: a canvas too small for it is left wholly as the engine sized it.
+    if (!WriteField(canvas, kCanvasHeight, static_cast<int32_t>(height)))
+        return;
+    WriteField(canvas, kCanvasWidth, static_cast<int32_t>(width));
+    WriteField(canvas, kCanvasClipWidth, width);
+    WriteField(canvas, kCanvasClipHeight, height);
 }
 
 void __thiscall CanvasUtilInitDetour(void* util, void* viewport, void* renderInterface, int32_t flag)
 {
     const int32_t uiHeight = GetEffectiveUIHeight();
-    if (uiHeight <= 0 || viewport == nullptr || !MatchesOrLog(viewport)) {
+    int32_t savedWidth = 0, savedHeight = 0;
+    if (uiHeight <= 0 || !ScaledViewport(viewport, uiHeight, savedWidth, savedHeight)) {
         g_canvasUtilInit(util, viewport, renderInterface, flag);
         return;
     }
-    const int32_t savedWidth = ViewportWidth(viewport);
-    const int32_t savedHeight = ViewportHeight(viewport);
     float width = 0.0f, height = 0.0f;
     ScaleToUIHeightFor(uiHeight, savedWidth, savedHeight, &width, &height);
-    ViewportWidth(viewport) = RoundToInt(width);
-    ViewportHeight(viewport) = RoundToInt(height);
+    const bool replaced = WriteViewportSize(viewport, RoundToInt(width), RoundToInt(height));
     g_canvasUtilInit(util, viewport, renderInterface, flag);
-    ViewportWidth(viewport) = savedWidth;
-    ViewportHeight(viewport) = savedHeight;
+    if (replaced)
+        WriteViewportSize(viewport, savedWidth, savedHeight);
 }
 
 void __thiscall ExecDrawPortalDetour(void* canvas, void* frame, void* result)
 {
     const int32_t uiHeight = GetEffectiveUIHeight();
-    void* viewport = canvas != nullptr ? CanvasViewport(canvas) : nullptr;
-    if (uiHeight <= 0 || viewport == nullptr || !MatchesOrLog(viewport)) {
+    int32_t viewportWidth = 0, viewportHeight = 0;
+    if (uiHeight <= 0 || !ScaledViewport(CanvasViewport(canvas), uiHeight, viewportWidth, viewportHeight)) {
         g_execDrawPortal(canvas, frame, result);
         return;
     }
     SharedState* shared = VarnKelvane_Shared();
-    shared->uiScale = PortalUIScale(ViewportHeight(viewport), uiHeight);
+    shared->uiScale = PortalUIScale(viewportHeight, uiHeight);
     InterlockedIncrement(reinterpret_cast<volatile LONG*>(&shared->uiDrawDepth));
     g_execDrawPortal(canvas, frame, result);
     InterlockedDecrement(reinterpret_cast<volatile LONG*>(&shared->uiDrawDepth));

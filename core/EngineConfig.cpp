@@ -24,6 +24,9 @@ using SetBoolFn = void(KELVANE_THISCALL*)(void* cache, const char* section, cons
 using SetStringFn = void(KELVANE_THISCALL*)(void* cache, const char* section, const char* key, const char* value,
                                             const char* file);
 
+constexpr EngineField<void*> kExportedCache{0, "engine config cache pointer"};
+constexpr EngineField<void**> kCacheTable{0, "engine config cache table"};
+
 enum class Usability { Undecided, NotUsable, Usable };
 Usability g_usability = Usability::Undecided;
 
@@ -36,7 +39,7 @@ void* const* GConfigExport() {
 // The function at a position of the cache's table, or null when the table or the entry is not usable code.
 void* VirtualSlot(void* cache, int position) {
     void** table = nullptr;
-    if (!ReadEngineField(cache, 0, table) || !IsReadableMemory(table, sizeof(void*) * (kHighestSlot + 1)))
+    if (!ReadField(cache, kCacheTable, table) || !IsReadableMemory(table, sizeof(void*) * (kHighestSlot + 1)))
         return nullptr;
     void* function = table[position];
     return IsExecutableAddress(function) ? function : nullptr;
@@ -47,7 +50,7 @@ void* VirtualSlot(void* cache, int position) {
 void* GetConfigCache() {
     void* const* exported = GConfigExport();
     void* cache = nullptr;
-    if (!exported || !ReadEngineField(exported, 0, cache)) return nullptr;
+    if (!exported || !ReadField(exported, kExportedCache, cache)) return nullptr;
     return cache;
 }
 

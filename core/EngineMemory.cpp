@@ -2,6 +2,13 @@
 
 #include <windows.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "EngineObjects.h"
+#include "LogOnce.h"
+
 namespace kelvane {
 namespace {
 
@@ -27,7 +34,40 @@ bool HasAccess(const void* address, size_t size, DWORD wanted) {
     return true;
 }
 
+// The engine's class object of that name, looked up once (a missing class stays missing).
+UClass* ExpectedClass(const char* name) {
+    static std::mutex mutex;
+    static std::map<std::string, UClass*> classes;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = classes.find(name);
+    if (found == classes.end()) found = classes.emplace(name, FindClass(name)).first;
+    return found->second;
+}
+
 }  // namespace
+
+bool CheckEngineField(const void* object, size_t offset, size_t size, const char* name, const char* objectClass,
+                      bool forWriting) {
+    if (!object) return false;
+    const uint8_t* address = static_cast<const uint8_t*>(object) + offset;
+    if (address < object || !(forWriting ? IsWritableMemory(address, size) : IsReadableMemory(address, size))) {
+        LogOnceFor(std::string("engine field ") + (forWriting ? "write " : "read ") + name,
+                   "Engine field %s (offset 0x%X) is not %s memory: skipped", name, unsigned(offset),
+                   forWriting ? "writable" : "readable");
+        return false;
+    }
+    if (objectClass) {
+        UObject* engineObject = static_cast<UObject*>(const_cast<void*>(object));
+        UClass* expected = ExpectedClass(objectClass);
+        if (!expected || !IsObjectOfClass(engineObject, expected)) {
+            LogOnceFor(std::string("engine field class ") + name,
+                       "Engine field %s: the object is %s, not of class %s: skipped", name,
+                       GetObjectClassName(engineObject), objectClass);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool IsReadableMemory(const void* address, size_t size) { return HasAccess(address, size, kReadable); }
 bool IsWritableMemory(const void* address, size_t size) { return HasAccess(address, size, kWritable); }

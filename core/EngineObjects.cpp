@@ -60,10 +60,16 @@ ArrayAddFn ArrayAdd() {
 
 bool IsObjectReadable(const void* object) { return IsReadableMemory(object, kObjectHeaderSize); }
 
-template <typename T>
-T* ReadPointer(const void* object, size_t offset) {
-    T* value = nullptr;
-    return ReadEngineField(object, offset, value) ? value : nullptr;
+constexpr EngineField<UObject*> kClassField{kObjectClass, "object class"};
+constexpr EngineField<UObject*> kParentField{kStructParent, "struct parent"};
+constexpr EngineField<UObject*> kChildrenField{kStructChildren, "struct children"};
+constexpr EngineField<UObject*> kNextField{kFieldNext, "field next"};
+constexpr EngineField<int32_t> kPropertyOffsetField{kPropertyOffset, "property offset"};
+constexpr EngineField<uint32_t> kBoolMaskField{kBoolPropertyMask, "boolean property mask"};
+
+UObject* ReadPointer(const void* object, const EngineField<UObject*>& field) {
+    UObject* value = nullptr;
+    return ReadField(object, field, value) ? value : nullptr;
 }
 
 bool ContainsProperty(const char* className) { return strstr(className, "Property") != nullptr; }
@@ -123,12 +129,12 @@ const char* GetObjectName(UObject* object) {
 
 const char* GetObjectClassName(UObject* object) {
     if (!object) return "null";
-    return GetObjectName(ReadPointer<UObject>(object, kObjectClass));
+    return GetObjectName(ReadPointer(object, kClassField));
 }
 
 bool IsPlausibleObject(UObject* object) {
     if (!object || !IsObjectReadable(object)) return false;
-    UObject* objectClass = ReadPointer<UObject>(object, kObjectClass);
+    UObject* objectClass = ReadPointer(object, kClassField);
     return objectClass && IsObjectReadable(objectClass);
 }
 
@@ -138,19 +144,19 @@ bool IsObjectOfClass(UObject* object, UClass* objectClass) {
     return isA(object, objectClass) != 0;
 }
 
-UObject* FirstChildField(UObject* structObject) { return ReadPointer<UObject>(structObject, kStructChildren); }
-UObject* NextField(UObject* field) { return ReadPointer<UObject>(field, kFieldNext); }
+UObject* FirstChildField(UObject* structObject) { return ReadPointer(structObject, kChildrenField); }
+UObject* NextField(UObject* field) { return ReadPointer(field, kNextField); }
 
 bool ReadPropertyOffset(UProperty* property, int32_t& offset) {
     int32_t value = -1;
-    if (!ReadEngineField(property, kPropertyOffset, value) || value < 0 || value > kMaxPropertyOffset) return false;
+    if (!ReadField(property, kPropertyOffsetField, value) || value < 0 || value > kMaxPropertyOffset) return false;
     offset = value;
     return true;
 }
 
 UProperty* FindObjectProperty(UObject* object, const char* name) {
     if (!object || !name || !IsObjectReadable(object)) return nullptr;
-    UObject* structObject = ReadPointer<UObject>(object, kObjectClass);
+    UObject* structObject = ReadPointer(object, kClassField);
     for (int depth = 0; structObject && depth < kMaxStructDepth; ++depth) {
         if (!IsObjectReadable(structObject)) {
             LogOnce("Engine class chain of %s is not in readable memory: properties skipped", name);
@@ -162,7 +168,7 @@ UProperty* FindObjectProperty(UObject* object, const char* name) {
             if (ContainsProperty(GetObjectClassName(field)) && _stricmp(GetObjectName(field), name) == 0)
                 return field;
         }
-        structObject = ReadPointer<UObject>(structObject, kStructParent);
+        structObject = ReadPointer(structObject, kParentField);
     }
     return nullptr;
 }
@@ -177,7 +183,7 @@ bool GetBoolProperty(UObject* object, const char* name) {
     UProperty* property = FindTypedProperty(object, name, "BoolProperty");
     uint32_t mask = 0, word = 0;
     uint8_t* value = PropertyValue(object, property, sizeof(uint32_t), false);
-    if (!value || !ReadEngineField(property, kBoolPropertyMask, mask)) return false;
+    if (!value || !ReadField(property, kBoolMaskField, mask)) return false;
     memcpy(&word, value, sizeof(word));
     return (word & mask) != 0;
 }
@@ -186,7 +192,7 @@ void SetBoolProperty(UObject* object, const char* name, bool on) {
     UProperty* property = FindTypedProperty(object, name, "BoolProperty");
     uint32_t mask = 0, word = 0;
     uint8_t* value = PropertyValue(object, property, sizeof(uint32_t), true);
-    if (!value || !ReadEngineField(property, kBoolPropertyMask, mask)) return;
+    if (!value || !ReadField(property, kBoolMaskField, mask)) return;
     memcpy(&word, value, sizeof(word));
     word = on ? (word | mask) : (word & ~mask);
     memcpy(value, &word, sizeof(word));

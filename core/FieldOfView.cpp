@@ -37,9 +37,8 @@ float TanOfHalfAngle(float degrees)
 void* __thiscall CameraSceneNodeDetour(void* node, void* viewport, void* actor, EngineVector location,
                                        EngineRotator rotation, float fov)
 {
-    if (viewport != nullptr) {
-        const int32_t width = ViewportWidth(viewport);
-        const int32_t height = ViewportHeight(viewport);
+    int32_t width = 0, height = 0;
+    if (ReadViewportSize(viewport, width, height)) {
         if (ShouldCorrectFOV(fov, height, VarnKelvane_Shared()->uiDrawDepth))
             fov = ComputeCorrectedFOV(fov, width, height, GetSettings().FOV);
     }

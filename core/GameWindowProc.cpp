@@ -11,6 +11,8 @@ namespace kelvane {
 
 namespace {
 
+constexpr EngineField<int32_t> kViewportBlitFlag{0x1A4, "window viewport flag"};
+
 LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC previous = GetWindowManagerState().previousWindowProc;
@@ -23,7 +25,7 @@ void EnforcePlacement(WINDOWPOS* pos)
 {
     WindowManagerState& state = GetWindowManagerState();
     int32_t viewportFlag = 0;
-    ReadEngineField(state.currentViewport, 0x1A4, viewportFlag);
+    ReadField(state.currentViewport, kViewportBlitFlag, viewportFlag);
     const bool enforced = !IsWindowedMode() || viewportFlag > 0 || !state.placed;
     if (!enforced || pos == nullptr)
         return;

@@ -64,8 +64,9 @@ ScriptCall::ScriptCall(UObject* target, const char* functionName) : object(targe
         LogOnce("Script: %s.%s not found", GetObjectClassName(object), functionName ? functionName : "");
         return;
     }
+    constexpr EngineField<uint16_t> kParmsSize{engine_layout::kFunctionParmsSize, "function parameter size"};
     uint16_t parmsSize = 0;
-    if (!ReadEngineField(function, engine_layout::kFunctionParmsSize, parmsSize) || parmsSize > kParamBlockSize)
+    if (!ReadField(function, kParmsSize, parmsSize) || parmsSize > kParamBlockSize)
         function = nullptr;
 }
 

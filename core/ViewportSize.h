@@ -1,21 +1,37 @@
 #pragma once
-// The size in pixels the engine keeps in its viewport object, at the engine build's layout. Several hooks read
-// or change it around the engine's own calls; the offsets live here once so they can never disagree.
+// The size in pixels the engine keeps in its viewport object. Several hooks read or change it around the
+// engine's own calls; the fields are described here once so they can never disagree.
+#include "core/EngineMemory.h"
+
 #include <cstdint>
 
 namespace kelvane {
 
-constexpr int kViewportWidthOffset = 0x88;
-constexpr int kViewportHeightOffset = 0x8C;
+constexpr EngineField<int32_t> kViewportWidth{0x88, "viewport width"};
+constexpr EngineField<int32_t> kViewportHeight{0x8C, "viewport height"};
 
-inline int32_t& ViewportWidth(void* viewport)
+// Both values; false (logged once) when the viewport is null or its fields cannot be read.
+inline bool ReadViewportSize(const void* viewport, int32_t& width, int32_t& height)
 {
-    return *reinterpret_cast<int32_t*>(static_cast<char*>(viewport) + kViewportWidthOffset);
+    int32_t w = 0, h = 0;
+    if (!ReadField(viewport, kViewportWidth, w) || !ReadField(viewport, kViewportHeight, h))
+        return false;
+    width = w;
+    height = h;
+    return true;
 }
 
-inline int32_t& ViewportHeight(void* viewport)
+// Both values or neither: false (logged once) when the viewport is null or its fields cannot be written.
+inline bool WriteViewportSize(void* viewport, int32_t width, int32_t height)
 {
-    return *reinterpret_cast<int32_t*>(static_cast<char*>(viewport) + kViewportHeightOffset);
+    int32_t oldWidth = 0, oldHeight = 0;
+    if (!ReadViewportSize(viewport, oldWidth, oldHeight) || !WriteField(viewport, kViewportHeight, height))
+        return false;
+    if (!WriteField(viewport, kViewportWidth, width)) {
+        WriteField(viewport, kViewportHeight, oldHeight);
+        return false;
+    }
+    return true;
 }
 
 } // namespace kelvane

@@ -3,6 +3,7 @@
 #include "core/GameWindowProc.h"
 #include "core/HookToolkit.h"
 #include "core/Installers.h"
+#include "core/LogOnce.h"
 #include "core/ViewportSize.h"
 #include "core/WindowPlacement.h"
 #include "shared/Log.h"
@@ -48,6 +49,10 @@ constexpr const char kViewportExecName[] = "?Exec@UViewport@@UAEHPBDAAVFOutputDe
 constexpr const char kUpdateSizeAndOffsetName[] = "?UpdateSizeAndOffset@UWindowsViewport@@UAEXHH@Z";
 constexpr const char kSetResName[] = "?SetRes@UD3DRenderDevice@@UAEHPAVUViewport@@HHH@Z";
 constexpr const char kGetAvailableResName[] = "?GetAvailableRes@UD3DRenderDevice@@UAEXAAV?$TArray@UFResInfo@@@@@Z";
+
+// The engine's dynamic array of resolutions: {data pointer, int32 count, int32 capacity}.
+constexpr EngineField<uint8_t*> kResolutionListData{0, "resolution list data"};
+constexpr EngineField<int32_t> kResolutionListCount{4, "resolution list count"};
 
 bool IsGameWindow(HWND window)
 {
@@ -195,10 +200,7 @@ int32_t __thiscall SetResDetour(void* device, void* viewport, int32_t width, int
                 static_cast<long>(render.width), static_cast<long>(render.height));
         }
     }
-    if (viewport != nullptr) {
-        ViewportWidth(viewport) = render.width;
-        ViewportHeight(viewport) = render.height;
-    }
+    WriteViewportSize(viewport, render.width, render.height);
     return g_setRes(device, viewport, render.width, render.height, 0);
 }
 
@@ -226,12 +228,21 @@ void __thiscall GetAvailableResDetour(void* device, void* list)
     const ResolutionList sizes = BuildResolutionList(FixedRenderSizeSet(), presets, GetRenderSize());
     arrayEmpty(list, 8, 0);
     const int32_t first = arrayAdd(list, sizes.count, 8);
-    auto* data = *reinterpret_cast<int32_t**>(list);
-    if (data == nullptr)
+    // The engine's array after Add: the entries from the index it returned on must be there and writable.
+    uint8_t* data = nullptr;
+    int32_t count = 0;
+    if (!ReadField(list, kResolutionListData, data) || !ReadField(list, kResolutionListCount, count) ||
+        first < 0 || first > count - sizes.count ||
+        !IsWritableMemory(data + static_cast<size_t>(first) * 8, static_cast<size_t>(sizes.count) * 8)) {
+        LogOnce("Resolution list: FArray::Add gave entry %d of %d, not room for %d: the engine's list is kept",
+                first, count, sizes.count);
+        arrayEmpty(list, 8, 0);
+        g_getAvailableRes(device, list);
         return;
+    }
     for (int i = 0; i < sizes.count; ++i) {
-        data[(first + i) * 2] = sizes.entries[i].width;
-        data[(first + i) * 2 + 1] = sizes.entries[i].height;
+        const int32_t pair[2] = {sizes.entries[i].width, sizes.entries[i].height};
+        memcpy(data + static_cast<size_t>(first + i) * 8, pair, sizeof(pair));
     }
 }
 
@@ -343,7 +354,6 @@ SetResSettings DecideSetRes(int32_t width, int32_t height, SetResSettings curren
 int HandleSetResCommand(const char* command)
 {
     int32_t width = 0, height = 0;
-    int result = 0;
     if (!ParseSetResSize(command + 6, width, height) || width < 320 || height < 240) {
         Log("%s: not a size of at least 320x240, nothing changed", command);
     } else {
@@ -353,7 +363,6 @@ int HandleSetResCommand(const char* command)
         const SetResSettings before{settings.RenderScale, settings.RenderWidth, settings.RenderHeight};
         const SetResSettings after = DecideSetRes(width, height, before, GetRenderSize(), presets);
         if (after == before) {
-            // The console takes a handled command for a done one; a request that changes nothing is not.
             Log("%s: already the render size in force, nothing changed", command);
         } else {
             settings.RenderScale = after.renderScale;
@@ -362,11 +371,12 @@ int HandleSetResCommand(const char* command)
             SaveSettings(settings);
             Log("%s -> render scale %d%%, fixed %dx%d", command, settings.RenderScale, settings.RenderWidth,
                 settings.RenderHeight);
-            result = 1;
         }
     }
     ApplyRenderSize();
-    return result;
+    // Always handled: a command reported as not handled goes on to the engine's own SETRES, an exclusive mode
+    // change behind the core's back.
+    return 1;
 }
 
 void InstallWindowHooks()

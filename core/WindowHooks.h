@@ -39,7 +39,7 @@ struct SetResSettings {
 SetResSettings DecideSetRes(int32_t width, int32_t height, SetResSettings current, RenderSize currentRender,
                             const RenderSize (&presetSizes)[kRenderScalePresetCount]);
 
-// Handles one console command that begins with SETRES; returns the command's result for the console.
+// Handles one console command that begins with SETRES; returns 1 (handled) whatever it held.
 int HandleSetResCommand(const char* command);
 
 } // namespace kelvane

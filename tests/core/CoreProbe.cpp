@@ -3,7 +3,7 @@
 // with what the engine received. The core's log goes to Kelvane\core.log as in the game.
 //
 //   CoreProbe.exe hooks | deferred <file name to load> | redirect | bridge | layout | font-miss |
-//                 config <mode> | reload
+//                 config <mode> | reload | fields
 #include <windows.h>
 
 #include <shellapi.h>
@@ -14,6 +14,7 @@
 #include "EngineLayout.h"
 #include "StandInCore.h"
 #include "core/EngineConfig.h"
+#include "core/EngineMemory.h"
 #include "core/EngineObjects.h"
 #include "core/HookToolkit.h"
 #include "core/ScriptBridge.h"
@@ -365,6 +366,31 @@ void Reload() {
     PROBE("WindowWidth after=%d", GetSettings().WindowWidth);
 }
 
+// ---- checked engine fields ----
+
+void Fields() {
+    LoadEngine();
+    auto* combo = reinterpret_cast<UObject*>(StandIn_NewObject(StandIn_FindClass("VarnComboControl"), "FieldCombo"));
+    UObject* engine = FindEngineObject(FindClass("GameEngine"), "GameEngine0");
+    constexpr EngineField<int32_t> kTyped{0x28, "probe typed", "GUIComponent"};
+    constexpr EngineField<int32_t> kUnknownClass{0x28, "probe unknown class", "NoSuchClass"};
+    constexpr EngineField<int32_t> kFar{0x7FFFFF00, "probe far"};
+    int32_t value = -1;
+    PROBE("typed write=%d", WriteField(combo, kTyped, int32_t(77)));
+    bool read = ReadField(combo, kTyped, value);
+    PROBE("typed read=%d value=%d", read, value);
+    value = -1;
+    read = ReadField(engine, kTyped, value);
+    PROBE("typed other class read=%d write=%d value=%d", read, WriteField(engine, kTyped, int32_t(5)), value);
+    PROBE("unknown class read=%d", ReadField(combo, kUnknownClass, value));
+    PROBE("far read=%d null=%d", ReadField(combo, kFar, value), ReadField(nullptr, kTyped, value));
+    // Code is readable but not writable.
+    constexpr EngineField<uint8_t> kCode{0, "probe code"};
+    uint8_t byte = 0;
+    void* code = reinterpret_cast<void*>(&StandIn_NamedImport);
+    PROBE("code read=%d write=%d", ReadField(code, kCode, byte), WriteField(code, kCode, uint8_t(0xCC)));
+}
+
 }  // namespace
 
 int main() {
@@ -384,6 +410,7 @@ int main() {
     else if (scenario == L"font-miss") FontMiss();
     else if (scenario == L"config") Config(argument);
     else if (scenario == L"reload") Reload();
+    else if (scenario == L"fields") Fields();
     else return 2;
     PROBE("done");
     return 0;

@@ -12,11 +12,12 @@
 //   altenter [repeat]          Alt+Enter pressed (repeat: a key repeat of a held key)
 //   click X Y                  a left click at this point of the real client area
 //   console TEXT               a console command typed into the engine's console
-//   canvas NAME                draws the UI canvas once and reports its sizes, portal state and cameras
+//   canvas NAME [KIND]         draws the UI canvas once and reports its sizes, portal state and cameras;
+//                              KIND hands the engine functions odd objects (see OddObjects)
 //   reslist NAME               reports the engine's resolution list
 //   close                      closes the window
 //   minimize / restore         minimises or restores the window
-//   setres W H FULLSCREEN      the engine sets its render device's mode itself (as at a device reset)
+//   setres W H FULLSCREEN [KIND]  the engine sets its render device's mode itself (as at a device reset)
 //   updatesize W H             the engine updates its viewport's size and offset
 //   points NAME X Y            maps the engine's point (X, Y) to the screen and back with the window functions
 //   ini SECTION KEY VALUE      writes one key of the settings file
@@ -24,10 +25,12 @@
 //   style HEX                  the engine sets its window's style
 //   blitflags N                sets the window viewport's field at 0x1A4
 //   sizing NAME EDGE L T R B   the user drags an edge (WMSZ_ value) to this outer rectangle; reports the result
+//   addskew N                  the engine's FArray::Add answers N more than the first added element's index
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,47 @@ kelvane::SharedState* Shared()
 }
 
 HWND GameWindow() { return g_viewport != nullptr ? FieldAt<HWND>(g_viewport, kViewportWindow) : nullptr; }
+
+// An engine object of size bytes whose next byte is no-access memory, holding a copy of the first size bytes
+// of source (when given); readOnly leaves its bytes readable only. Never freed: the run is short.
+void* GuardedObject(size_t size, const void* source, bool readOnly)
+{
+    const size_t page = 4096;
+    const size_t pages = (size + page - 1) / page;
+    auto* block = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, (pages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (block == nullptr)
+        return nullptr;
+    DWORD old = 0;
+    VirtualProtect(block + pages * page, page, PAGE_NOACCESS, &old);
+    uint8_t* object = block + pages * page - size;
+    if (source != nullptr)
+        std::memcpy(object, source, size);
+    if (readOnly)
+        VirtualProtect(block, pages * page, PAGE_READONLY, &old);
+    return object;
+}
+
+// The objects a canvas pass or a mode change hands to the engine, by KIND:
+//   (none)            the game's viewport and a canvas of the engine's size
+//   shortviewport     a copy of the viewport that ends before its width field
+//   readonlyviewport  a copy of the whole viewport in read-only memory
+//   shortcanvas       a canvas that ends before its integer size and viewport fields
+struct OddObjects {
+    void* viewport;
+    size_t canvasSize;
+};
+
+OddObjects MakeOddObjects(const std::string& kind)
+{
+    if (kind == "shortviewport")
+        return {GuardedObject(kViewportWidth, g_viewport, false), kCanvasSize};
+    if (kind == "readonlyviewport")
+        return {GuardedObject(kViewportSize, g_viewport, true), kCanvasSize};
+    if (kind == "shortcanvas")
+        return {g_viewport, kCanvasWidth};
+    return {g_viewport, kCanvasSize};
+}
 
 void Pump()
 {
@@ -125,7 +169,7 @@ struct PortalReadings {
     float cameraFOV;
 };
 
-void CanvasPass(const std::string& name)
+void CanvasPass(const std::string& name, const OddObjects& objects)
 {
     using UpdateFn = void(STANDIN_THISCALL*)(void*);
     using UtilInitFn = void(STANDIN_THISCALL*)(void*, void*, void*, int32_t);
@@ -136,37 +180,43 @@ void CanvasPass(const std::string& name)
     auto portal = Export<PortalFn>(g_engine, "?execDrawPortal@UCanvas@@QAEXAAUFFrame@@QAX@Z");
     auto camera = Export<CameraFn>(g_engine,
                                    "??0FCameraSceneNode@@QAE@PAVUViewport@@PAVAActor@@VFVector@@VFRotator@@M@Z");
-    uint8_t canvas[kCanvasSize] = {};
+    uint8_t canvasBytes[kCanvasSize] = {};
+    void* canvas = canvasBytes;
+    if (objects.canvasSize < kCanvasSize)
+        canvas = GuardedObject(objects.canvasSize, nullptr, false);
+    else
+        FieldAt<void*>(canvas, kCanvasViewport) = objects.viewport;
     uint8_t util[kCanvasUtilSize] = {};
-    FieldAt<void*>(canvas, kCanvasViewport) = g_viewport;
     update(canvas);
-    utilInit(util, g_viewport, nullptr, 0);
+    utilInit(util, objects.viewport, nullptr, 0);
     const int32_t viewportW = FieldAt<int32_t>(g_viewport, kViewportWidth);
     const int32_t viewportH = FieldAt<int32_t>(g_viewport, kViewportHeight);
 
     struct Context {
         CameraFn camera;
+        void* viewport;
         PortalReadings readings;
-    } context{camera, {}};
+    } context{camera, objects.viewport, {}};
     PortalFrame frame{[](void* raw) {
                           auto* c = static_cast<Context*>(raw);
                           const kelvane::SharedState* shared = Shared();
                           c->readings.depth = shared ? shared->uiDrawDepth : -1;
                           c->readings.scale = shared ? shared->uiScale : -1.0f;
                           uint8_t node[kCameraSize] = {};
-                          c->camera(node, g_viewport, nullptr, EngineVector{}, EngineRotator{}, 85.0f);
+                          c->camera(node, c->viewport, nullptr, EngineVector{}, EngineRotator{}, 85.0f);
                           c->readings.cameraFOV = FieldAt<float>(node, kCameraFOV);
                       },
                       &context};
     portal(canvas, &frame, nullptr);
     uint8_t worldCamera[kCameraSize] = {};
-    camera(worldCamera, g_viewport, nullptr, EngineVector{1, 2, 3}, EngineRotator{4, 5, 6}, 85.0f);
+    camera(worldCamera, objects.viewport, nullptr, EngineVector{1, 2, 3}, EngineRotator{4, 5, 6}, 85.0f);
     const kelvane::SharedState* shared = Shared();
     std::fprintf(g_out,
                  "%s: canvasClip=%.2fx%.2f canvas=%dx%d util=%dx%d viewportAfter=%dx%d portalDepth=%d "
                  "portalScale=%.3f portalFOV=%.2f depthAfter=%d worldFOV=%.2f\n",
                  name.c_str(), FieldAt<float>(canvas, kCanvasClipWidth), FieldAt<float>(canvas, kCanvasClipHeight),
-                 FieldAt<int32_t>(canvas, kCanvasWidth), FieldAt<int32_t>(canvas, kCanvasHeight),
+                 objects.canvasSize < kCanvasSize ? -1 : FieldAt<int32_t>(canvas, kCanvasWidth),
+                 objects.canvasSize < kCanvasSize ? -1 : FieldAt<int32_t>(canvas, kCanvasHeight),
                  FieldAt<int32_t>(util, kCanvasUtilWidth), FieldAt<int32_t>(util, kCanvasUtilHeight), viewportW,
                  viewportH, context.readings.depth, context.readings.scale, context.readings.cameraFOV,
                  shared ? shared->uiDrawDepth : -1, FieldAt<float>(worldCamera, kCameraFOV));
@@ -265,7 +315,9 @@ void RunStep(const std::string& step)
         Export<ConsoleCommandFn>(g_engine, "StandInConsoleCommand")(g_viewport, rest.c_str());
         Pump();
     } else if (verb == "canvas") {
-        CanvasPass(rest);
+        char name[64] = {}, kind[64] = {};
+        std::sscanf(rest.c_str(), "%63s %63s", name, kind);
+        CanvasPass(name, MakeOddObjects(kind));
     } else if (verb == "reslist") {
         ResolutionList(rest);
     } else if (verb == "close") {
@@ -281,11 +333,12 @@ void RunStep(const std::string& step)
         std::sscanf(rest.c_str(), "%d", &a);
         FieldAt<int32_t>(g_viewport, kViewportBlitFlags) = a;
     } else if (verb == "setres") {
-        std::sscanf(rest.c_str(), "%d %d %d", &a, &b, &c);
+        char kind[64] = {};
+        std::sscanf(rest.c_str(), "%d %d %d %63s", &a, &b, &c, kind);
         using SetResFn = int32_t(STANDIN_THISCALL*)(void*, void*, int32_t, int32_t, int32_t);
         auto setRes = Export<SetResFn>(g_d3dDrv, "?SetRes@UD3DRenderDevice@@UAEHPAVUViewport@@HHH@Z");
         auto device = Export<void*(__cdecl*)()>(g_d3dDrv, "StandInRenderDevice");
-        setRes(device(), g_viewport, a, b, c);
+        setRes(device(), MakeOddObjects(kind).viewport, a, b, c);
     } else if (verb == "updatesize") {
         std::sscanf(rest.c_str(), "%d %d", &a, &b);
         using UpdateFn = void(STANDIN_THISCALL*)(void*, int32_t, int32_t);
@@ -332,6 +385,9 @@ void RunStep(const std::string& step)
         std::fprintf(g_out, "%s: result=%ld rect=%ld,%ld,%ld,%ld\n", name, static_cast<long>(result), rect.left,
                      rect.top, rect.right, rect.bottom);
         std::fflush(g_out);
+    } else if (verb == "addskew") {
+        std::sscanf(rest.c_str(), "%d", &a);
+        Export<void(__cdecl*)(int32_t)>(GetModuleHandleA("Core.dll"), "StandIn_SetArrayAddSkew")(a);
     } else if (!verb.empty()) {
         std::fprintf(g_out, "unknown step: %s\n", step.c_str());
     }

@@ -400,21 +400,25 @@ TEST(DisplayConsole, SetResSelectsARenderScaleOrAFixedSizeAndNeverReachesTheEngi
     EXPECT_EQ(game.Setting("RenderHeight"), "700");
 }
 
-TEST(DisplayConsole, ASetResThatChangesNothingIsNotReportedAsDone)
+TEST(DisplayConsole, ASetResThatChangesNothingIsStillHandledAndSavesNothing)
 {
     Game game("SetResNothing", "[Display]\nMode=borderless\nRenderScale=75\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; console SETRES 300x200; report small; "
                          "console SETRESOLUTION 1024x768; report word; console SETRES 1440x810; report same; "
-                         "console FLUSH; report other"))
+                         "console setres garbage; report garbage; console FLUSH; report other"))
         << game.Dump();
-    EXPECT_EQ(game.Get("small", "unrecognized"), "1") << game.Dump();
+    EXPECT_EQ(game.Get("small", "unrecognized"), "0") << game.Dump();
     EXPECT_EQ(game.Get("small", "engineClient"), "1440x810");
-    EXPECT_EQ(game.Get("word", "unrecognized"), "2");
-    EXPECT_EQ(game.Get("same", "unrecognized"), "3");
-    EXPECT_EQ(game.Get("same", "exec"), "0") << "no SETRES reaches the engine";
+    EXPECT_EQ(game.Get("word", "unrecognized"), "0");
+    EXPECT_EQ(game.Get("same", "unrecognized"), "0");
+    EXPECT_EQ(game.Get("garbage", "unrecognized"), "0");
+    EXPECT_EQ(game.Get("garbage", "exec"), "0") << "no SETRES reaches the engine, whatever it holds";
     EXPECT_EQ(game.Get("other", "exec"), "1") << "other commands do";
-    EXPECT_EQ(game.Get("other", "unrecognized"), "3");
+    EXPECT_EQ(game.Get("other", "unrecognized"), "0");
+    EXPECT_NE(FindLine(game.log, "SETRES 300x200: not a size of at least 320x240, nothing changed"), -1)
+        << game.Dump();
+    EXPECT_NE(FindLine(game.log, "SETRES 1440x810: already the render size in force, nothing changed"), -1);
     EXPECT_EQ(CountLines(game.log, "-> render scale"), 0) << game.Dump();
     EXPECT_EQ(game.folder.ReadFile(L"Kelvane\\VarnKelvane.ini"), "[Display]\nMode=borderless\nRenderScale=75\n")
         << "nothing is saved";
@@ -475,6 +479,72 @@ TEST(DisplayCanvas, TheFieldOfViewFollowsTheAspectAndTheSetting)
     ASSERT_TRUE(wide.installed);
     ASSERT_TRUE(wide.Run("open 640 480 0; frame; canvas fov")) << wide.Dump();
     EXPECT_EQ(wide.Get("fov", "worldFOV"), "106.26") << wide.Dump();
+}
+
+// An engine build whose objects are smaller than, or laid out otherwise than, the core expects: each feature
+// that would touch a missing field is skipped with a log line, and the game goes on.
+TEST(DisplayEngineLayout, ObjectsTooSmallOrReadOnlySkipTheFeatureWithALogLine)
+{
+    struct Case {
+        const char* kind;
+        const char* logLine;
+        const char* canvasClip; // as the engine left it, or scaled
+        const char* util;
+        const char* portalDepth;
+        const char* worldFOV;
+    };
+    const Case cases[] = {
+        {"shortviewport", "Engine field viewport width (offset 0x88) is not readable memory: skipped",
+         "0.00x0.00", "0x0", "0", "85.00"},
+        {"shortcanvas", "Engine field canvas viewport (offset 0x74) is not readable memory: skipped",
+         "0.00x0.00", "1067x600", "0", "101.40"},
+        {"readonlyviewport", "Engine field viewport height (offset 0x8C) is not writable memory: skipped",
+         "1066.67x600.00", "1920x1080", "1", "101.40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Game game(std::string("Layout-") + c.kind, "[Display]\nMode=borderless\nUIHeight=600\n");
+        ASSERT_TRUE(game.installed);
+        ASSERT_TRUE(game.Run(std::string("open 640 480 0; frame; canvas odd ") + c.kind + "; canvas normal; report after"))
+            << game.Dump();
+        EXPECT_EQ(CountLines(game.log, c.logLine), 1) << game.Dump();
+        EXPECT_EQ(game.Get("odd", "canvasClip"), c.canvasClip) << game.Dump();
+        EXPECT_EQ(game.Get("odd", "util"), c.util);
+        EXPECT_EQ(game.Get("odd", "portalDepth"), c.portalDepth);
+        EXPECT_EQ(game.Get("odd", "depthAfter"), "0");
+        EXPECT_EQ(game.Get("odd", "worldFOV"), c.worldFOV);
+        // The game's own objects are still served in full afterwards.
+        EXPECT_EQ(game.Get("normal", "canvasClip"), "1066.67x600.00");
+        EXPECT_EQ(game.Get("normal", "util"), "1067x600");
+        EXPECT_EQ(game.Get("after", "viewport"), "1920x1080");
+    }
+}
+
+TEST(DisplayEngineLayout, AReadOnlyViewportStillGetsTheRenderSizePassedToSetRes)
+{
+    Game game("Layout-SetRes", "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\n");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 0; frame; setres 640 480 1 readonlyviewport; report odd")) << game.Dump();
+    EXPECT_EQ(game.Get("odd", "setRes"), "1280x720") << game.Dump();
+    EXPECT_EQ(game.Get("odd", "setResFull"), "0");
+    EXPECT_EQ(CountLines(game.log, "Engine field viewport height (offset 0x8C) is not writable memory: skipped"), 1)
+        << game.Dump();
+}
+
+TEST(DisplayEngineLayout, AnAddIndexOutsideTheArrayKeepsTheEnginesOwnList)
+{
+    Game game("Layout-ResList", "[Display]\nMode=borderless\n");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 0; frame; addskew 1; reslist past; addskew -1; reslist before; "
+                         "addskew 100000; reslist far; addskew 0; reslist right"))
+        << game.Dump();
+    for (const char* name : {"past", "before", "far"})
+        EXPECT_NE(FindLine(game.Lines(), std::string(name) + ": 640x480 800x600 1024x768"), -1) << name << game.Dump();
+    EXPECT_NE(FindLine(game.Lines(), "right: 634x356 960x540 1286x724 1440x810 1632x918 1920x1080"), -1)
+        << game.Dump();
+    EXPECT_NE(FindLine(game.log, "Resolution list: FArray::Add gave entry 1 of 6, not room for 6: the engine's list is kept"),
+              -1)
+        << game.Dump();
 }
 
 } // namespace

@@ -312,12 +312,16 @@ extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void FArray_Insert(FArray* self, in
     self->Num += count;
 }
 
+namespace {
+int32_t g_arrayAddSkew = 0;  // StandIn_SetArrayAddSkew
+}  // namespace
+
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE int32_t FArray_Add(FArray* self, int32_t count, int32_t elementSize) {
     StandIn_Journal("FArray::Add count=%d size=%d", count, elementSize);
     int32_t index = self->Num;
     if (self->Num + count > self->Max) ResizeArray(self, self->Num + count, elementSize);
     self->Num += count;
-    return index;
+    return index + g_arrayAddSkew;
 }
 
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void FArray_Empty(FArray* self, int32_t elementSize, int32_t slack) {
@@ -439,3 +443,6 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) EnsureBuiltIns();
     return TRUE;
 }
+
+// An engine build whose FArray::Add answers another index than the first added element's.
+extern "C" void StandIn_SetArrayAddSkew(int32_t skew) { g_arrayAddSkew = skew; }

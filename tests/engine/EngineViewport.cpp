@@ -11,6 +11,18 @@
 namespace standin {
 namespace {
 EngineViewportRecord g_record;
+
+// Tests hand the engine objects smaller than the core expects (an engine build of another layout); the engine
+// reads its own objects only as far as they go.
+bool Readable(const void* address, size_t size)
+{
+    MEMORY_BASIC_INFORMATION info{};
+    if (address == nullptr || !VirtualQuery(address, &info, sizeof(info)) || info.State != MEM_COMMIT ||
+        (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0)
+        return false;
+    return static_cast<const uint8_t*>(address) + size <=
+           static_cast<const uint8_t*>(info.BaseAddress) + info.RegionSize;
+}
 } // namespace
 } // namespace standin
 
@@ -33,8 +45,10 @@ STANDIN_HOOKABLE int32_t STANDIN_THISCALL UViewport_Exec(void* viewport, const c
 
 STANDIN_HOOKABLE void STANDIN_THISCALL UCanvas_Update(void* canvas)
 {
+    if (!Readable(canvas, kCanvasSize))
+        return;
     void* viewport = FieldAt<void*>(canvas, kCanvasViewport);
-    if (viewport == nullptr)
+    if (!Readable(viewport, kViewportHeight + sizeof(int32_t)))
         return;
     const int32_t width = FieldAt<int32_t>(viewport, kViewportWidth);
     const int32_t height = FieldAt<int32_t>(viewport, kViewportHeight);
@@ -47,7 +61,7 @@ STANDIN_HOOKABLE void STANDIN_THISCALL UCanvas_Update(void* canvas)
 STANDIN_HOOKABLE void STANDIN_THISCALL FCanvasUtil_vInit(void* util, void* viewport, void* renderInterface,
                                                              int32_t flags)
 {
-    if (viewport == nullptr)
+    if (!Readable(viewport, kViewportHeight + sizeof(int32_t)))
         return;
     FieldAt<int32_t>(util, kCanvasUtilWidth) = FieldAt<int32_t>(viewport, kViewportWidth);
     FieldAt<int32_t>(util, kCanvasUtilHeight) = FieldAt<int32_t>(viewport, kViewportHeight);

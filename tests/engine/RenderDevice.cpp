@@ -105,7 +105,9 @@ STANDIN_HOOKABLE void STANDIN_THISCALL UD3DRenderDevice_GetAvailableRes(void* de
         return;
     static const int32_t modes[][2] = {{640, 480}, {800, 600}, {1024, 768}};
     empty(list, 8, 0);
-    const int32_t first = add(list, 3, 8);
+    // The engine knows where its own array grows, whatever index Add answers.
+    const int32_t first = static_cast<FArray*>(list)->Num;
+    add(list, 3, 8);
     auto* data = static_cast<int32_t*>(static_cast<FArray*>(list)->Data);
     for (int i = 0; i < 3; ++i) {
         data[(first + i) * 2] = modes[i][0];

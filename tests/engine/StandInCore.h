@@ -54,3 +54,6 @@ STANDIN_CORE_API bool StandIn_ConfigValue(const char* section, const char* key, 
 // Called by WinDrv.dll through its imports: one imported by name, one by ordinal only.
 STANDIN_CORE_API int32_t StandIn_NamedImport();
 STANDIN_CORE_API int32_t StandIn_OrdinalImport();
+
+// From now on FArray::Add returns the index of the first added element plus skew.
+STANDIN_CORE_API void StandIn_SetArrayAddSkew(int32_t skew);
