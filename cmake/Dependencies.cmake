@@ -22,8 +22,8 @@ add_library(imgui STATIC
   ${IMGUI_DIR}/backends/imgui_impl_win32.cpp ${IMGUI_DIR}/backends/imgui_impl_dx11.cpp)
 target_include_directories(imgui SYSTEM PUBLIC ${IMGUI_DIR} ${IMGUI_DIR}/backends)
 target_compile_options(imgui PRIVATE -w -Wno-array-bounds)
-# An assertion inside the overlay library must never abort the game.
-target_compile_definitions(imgui PUBLIC "IM_ASSERT(x)=((void)0)")
+# An assertion inside the overlay library must never abort the game (the configuration header says how).
+target_compile_definitions(imgui PUBLIC "IMGUI_USER_CONFIG=\"${CMAKE_SOURCE_DIR}/renderer/ImGuiConfig.h\"")
 target_link_libraries(imgui PUBLIC d3d11 dxgi d3dcompiler dwmapi gdi32)
 
 set(KELVANE_FONTS_DIR "${KELVANE_DEPS_DIR}/fonts")

@@ -34,12 +34,7 @@ HRESULT CubeTexture8::Create(Device8* device, UINT edgeLength, UINT levels, DWOR
 }
 
 HRESULT CubeTexture8::GetLevelDesc(UINT Level, d8::D3DSURFACE_DESC* pDesc) {
-    if (!pDesc) return kInvalidCall;
-    D3DSURFACE_DESC desc = {};
-    const HRESULT result = Typed()->GetLevelDesc(Level, &desc);
-    if (FAILED(result)) return result;
-    FillSurfaceDesc8(desc, PoolAsked(), pDesc);
-    return result;
+    return GetSurfaceLevelDesc8(Typed(), Level, PoolAsked(), pDesc);
 }
 
 HRESULT CubeTexture8::GetCubeMapSurface(d8::D3DCUBEMAP_FACES FaceType, UINT Level,
@@ -75,7 +70,7 @@ HRESULT CubeTexture8::LockRect(d8::D3DCUBEMAP_FACES face, UINT level, d8::D3DLOC
         return ClearFailedLock(kInvalidCall, locked);
     const auto face9 = static_cast<D3DCUBEMAP_FACES>(face);
     if (TypedShadow())
-        return ClearFailedLock(TypedShadow()->LockRect(face9, level, locked, rect, flags & ~kTextureLockDiscard), locked);
+        return ClearFailedLock(TypedShadow()->LockRect(face9, level, locked, rect, flags & ~kLockDiscard), locked);
     return ClearFailedLock(Typed()->LockRect(face9, level, locked, rect, flags), locked);
 }
 

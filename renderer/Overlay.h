@@ -1,11 +1,19 @@
 #pragma once
 // The settings overlay drawn over presented frames. One process-wide instance, reached through GetOverlay; the
-// presenter sets it up with its swap chain, draws it each frame and shuts it down when it goes.
+// presenter sets it up with its swap chain, draws it each frame and shuts it down when it goes. Its window
+// procedure sits in front of the game window's: F10 toggles the overlay, Esc closes it, and while it is open the
+// game receives no plain keyboard or mouse input.
 
 #include <windows.h>
 #include <d3d11.h>
 
 #include <cstdint>
+
+#include "shared/SharedState.h"
+
+struct ImDrawList;
+struct ImFont;
+struct ImVec2;
 
 namespace kelvane::d3d8 {
 
@@ -22,10 +30,49 @@ public:
     // them anew.
     void ReleaseSwapChainReferences();
 
+    // The settings window of one frame, inside the overlay's Dear ImGui frame (SettingsWindow.cpp).
+    void Draw();
+    // A committed settings change: the core reloads the file; a restart request shows the restart notice.
+    void OnSettingsChanged(bool restart);
+
+    // Opens or closes the overlay and tells the core, which withholds the game's input while it is open.
+    void SetOpen(bool value);
+
+    HWND gameWindow = nullptr;
+    WNDPROC previousWndProc = nullptr;
     bool initialised = false;
     bool open = false;
+    bool restartNeeded = false;
 };
 
 Overlay& GetOverlay();
+
+// The window procedure put in front of the game window's while the overlay is initialised.
+LRESULT CALLBACK OverlayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The core's shared block, bound once per process at the first call (null for good when the core is absent).
+SharedState* GetSharedState();
+
+void ApplyOverlayStyle();
+// Adds the system text font (first, so it is the atlas's default) and the two embedded faces. True when a
+// system font was loaded.
+bool LoadOverlayFonts(float size);
+ImFont* GetTitleFont();
+ImFont* GetCaptionFont();
+// A staggered grid of dots clipped to the rectangle.
+void DrawDotPattern(ImDrawList* drawList, const ImVec2& min, const ImVec2& max, uint32_t colour, float spacing,
+                    float radius);
+// An amber label box with an ink shadow and border at the layout cursor, in the title face.
+void DrawTitleBox(const char* text, float size);
+
+// The overlay's base font size for an output of this many lines.
+float OverlayFontSize(uint32_t outputHeight);
+
+// Overlay palette (Dear ImGui's 0xAABBGGRR packing).
+constexpr uint32_t kOverlayInk = 0xFF14181C;
+constexpr uint32_t kOverlayAmber = 0xFF40BAEA;
+constexpr uint32_t kOverlayRed = 0xFF2E3AB2;
+constexpr uint32_t kOverlayPaper = 0xFFECF6FA;
+constexpr uint32_t kOverlayBeige = 0xFFD2E6EF;
 
 } // namespace kelvane::d3d8

@@ -37,12 +37,7 @@ HRESULT Texture8::Create(Device8* device, UINT width, UINT height, UINT levels, 
 }
 
 HRESULT Texture8::GetLevelDesc(UINT Level, d8::D3DSURFACE_DESC* pDesc) {
-    if (!pDesc) return kInvalidCall;
-    D3DSURFACE_DESC desc = {};
-    const HRESULT result = Typed()->GetLevelDesc(Level, &desc);
-    if (FAILED(result)) return result;
-    FillSurfaceDesc8(desc, PoolAsked(), pDesc);
-    return result;
+    return GetSurfaceLevelDesc8(Typed(), Level, PoolAsked(), pDesc);
 }
 
 HRESULT Texture8::GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel) {
@@ -70,7 +65,7 @@ HRESULT Texture8::LockRect(UINT Level, d8::D3DLOCKED_RECT* pLockedRect, const RE
     if (FAILED(Typed()->GetLevelDesc(Level, &desc))) return kInvalidCall;
     auto* locked = reinterpret_cast<D3DLOCKED_RECT*>(pLockedRect);
     IDirect3DTexture9* target = TypedShadow() ? TypedShadow() : Typed();
-    const DWORD flags = TypedShadow() ? Flags & ~kTextureLockDiscard : Flags;
+    const DWORD flags = TypedShadow() ? Flags & ~kLockDiscard : Flags;
     const auto lock = [&](const RECT* rect) { return target->LockRect(Level, locked, rect, flags); };
     if (PoolAsked() != D3DPOOL_DEFAULT) return LockLevelAnyRect(pRect, desc.Format, desc.Width, desc.Height, locked, lock);
     if (pRect && !IsLockRectAccepted(*pRect, desc.Format, desc.Width, desc.Height)) return kInvalidCall;

@@ -192,49 +192,71 @@ void LoadSettingsFromFile(const std::wstring& file, Settings& settings) {
     }
 }
 
-void SaveSettingsToFile(const std::wstring& file, const Settings& settings) {
+namespace {
+
+// Writes every key, or with `before` only the keys whose stored text differs from what `before` would store:
+// another writer's newer value of a key this save did not change then stays in the file.
+void WriteSettings(const std::wstring& file, const Settings* before, const Settings& settings) {
     if (file.empty()) return;
     const Settings defaults;
-    auto integer = [&](const wchar_t* section, const wchar_t* key, int32_t value) {
-        WriteString(file, section, key, IntegerText(value).c_str());
+    const Settings& old = before ? *before : settings;
+    auto text = [&](const wchar_t* section, const wchar_t* key, const std::wstring& oldText,
+                    const std::wstring& newText) {
+        if (!before || oldText != newText) WriteString(file, section, key, newText.c_str());
     };
-    auto real = [&](const wchar_t* section, const wchar_t* key, float value) {
-        WriteString(file, section, key, FloatText(value).c_str());
+    auto integer = [&](const wchar_t* section, const wchar_t* key, int32_t oldValue, int32_t value) {
+        text(section, key, IntegerText(oldValue), IntegerText(value));
     };
-    auto flag = [&](const wchar_t* section, const wchar_t* key, bool value) {
-        WriteString(file, section, key, value ? L"1" : L"0");
+    auto real = [&](const wchar_t* section, const wchar_t* key, float oldValue, float value) {
+        text(section, key, FloatText(oldValue), FloatText(value));
     };
-    WriteString(file, L"Display", L"Mode", NameOf(settings.Mode, defaults.Mode, kModeNames));
-    integer(L"Display", L"WindowWidth", settings.WindowWidth);
-    integer(L"Display", L"WindowHeight", settings.WindowHeight);
-    integer(L"Display", L"WindowX", settings.WindowX);
-    integer(L"Display", L"WindowY", settings.WindowY);
-    WriteString(file, L"Display", L"AspectRatio", FormatAspectRatio(settings.AspectRatio).c_str());
-    integer(L"Display", L"RenderScale", settings.RenderScale);
-    integer(L"Display", L"RenderWidth", settings.RenderWidth);
-    integer(L"Display", L"RenderHeight", settings.RenderHeight);
-    WriteString(file, L"Display", L"ScalingFilter",
-                NameOf(settings.ScalingFilter, defaults.ScalingFilter, kFilterNames));
-    real(L"Display", L"Sharpness", settings.Sharpness);
-    flag(L"Display", L"VSync", settings.VSync);
-    integer(L"Display", L"MaxFPS", settings.MaxFPS);
-    integer(L"Display", L"Monitor", settings.Monitor);
-    integer(L"Display", L"UIHeight", settings.UIHeight);
-    integer(L"Graphics", L"Anisotropy", settings.Anisotropy);
-    integer(L"Graphics", L"MSAA", settings.MSAA);
-    flag(L"Graphics", L"LegacyRenderer", settings.LegacyRenderer);
-    flag(L"Input", L"RawMouse", settings.RawMouse);
-    flag(L"Input", L"MouseSmoothing", settings.MouseSmoothing);
-    real(L"Input", L"Sensitivity", settings.Sensitivity);
-    real(L"Game", L"FOV", settings.FOV);
-    flag(L"Game", L"SkipIntro", settings.SkipIntro);
-    integer(L"Game", L"FontStyle", settings.FontStyle);
-    WriteString(file, L"Game", L"Language", settings.Language.c_str());
+    auto flag = [&](const wchar_t* section, const wchar_t* key, bool oldValue, bool value) {
+        text(section, key, oldValue ? L"1" : L"0", value ? L"1" : L"0");
+    };
+    text(L"Display", L"Mode", NameOf(old.Mode, defaults.Mode, kModeNames),
+         NameOf(settings.Mode, defaults.Mode, kModeNames));
+    integer(L"Display", L"WindowWidth", old.WindowWidth, settings.WindowWidth);
+    integer(L"Display", L"WindowHeight", old.WindowHeight, settings.WindowHeight);
+    integer(L"Display", L"WindowX", old.WindowX, settings.WindowX);
+    integer(L"Display", L"WindowY", old.WindowY, settings.WindowY);
+    text(L"Display", L"AspectRatio", FormatAspectRatio(old.AspectRatio), FormatAspectRatio(settings.AspectRatio));
+    integer(L"Display", L"RenderScale", old.RenderScale, settings.RenderScale);
+    integer(L"Display", L"RenderWidth", old.RenderWidth, settings.RenderWidth);
+    integer(L"Display", L"RenderHeight", old.RenderHeight, settings.RenderHeight);
+    text(L"Display", L"ScalingFilter", NameOf(old.ScalingFilter, defaults.ScalingFilter, kFilterNames),
+         NameOf(settings.ScalingFilter, defaults.ScalingFilter, kFilterNames));
+    real(L"Display", L"Sharpness", old.Sharpness, settings.Sharpness);
+    flag(L"Display", L"VSync", old.VSync, settings.VSync);
+    integer(L"Display", L"MaxFPS", old.MaxFPS, settings.MaxFPS);
+    integer(L"Display", L"Monitor", old.Monitor, settings.Monitor);
+    integer(L"Display", L"UIHeight", old.UIHeight, settings.UIHeight);
+    integer(L"Graphics", L"Anisotropy", old.Anisotropy, settings.Anisotropy);
+    integer(L"Graphics", L"MSAA", old.MSAA, settings.MSAA);
+    flag(L"Graphics", L"LegacyRenderer", old.LegacyRenderer, settings.LegacyRenderer);
+    flag(L"Input", L"RawMouse", old.RawMouse, settings.RawMouse);
+    flag(L"Input", L"MouseSmoothing", old.MouseSmoothing, settings.MouseSmoothing);
+    real(L"Input", L"Sensitivity", old.Sensitivity, settings.Sensitivity);
+    real(L"Game", L"FOV", old.FOV, settings.FOV);
+    flag(L"Game", L"SkipIntro", old.SkipIntro, settings.SkipIntro);
+    integer(L"Game", L"FontStyle", old.FontStyle, settings.FontStyle);
+    text(L"Game", L"Language", old.Language, settings.Language);
+}
+
+}  // namespace
+
+void SaveSettingsToFile(const std::wstring& file, const Settings& settings) { WriteSettings(file, nullptr, settings); }
+
+void SaveChangedSettingsToFile(const std::wstring& file, const Settings& before, const Settings& after) {
+    WriteSettings(file, &before, after);
 }
 
 void LoadSettings(Settings& settings) { LoadSettingsFromFile(SettingsFilePath(), settings); }
 
 void SaveSettings(const Settings& settings) { SaveSettingsToFile(SettingsFilePath(), settings); }
+
+void SaveChangedSettings(const Settings& before, const Settings& after) {
+    SaveChangedSettingsToFile(SettingsFilePath(), before, after);
+}
 
 std::wstring FormatAspectRatio(float aspectRatio) {
     // A value that is no number is stored as what it would read back as.

@@ -54,6 +54,9 @@ struct Settings {
 Settings& GetSettings();
 void LoadSettings(Settings& settings);
 void SaveSettings(const Settings& settings);
+// Writes only the keys whose stored text differs between the two records, so that a value another writer put
+// into the file since `before` was read stays there unless this change touched the same key.
+void SaveChangedSettings(const Settings& before, const Settings& after);
 
 std::wstring FormatAspectRatio(float aspectRatio);
 
@@ -69,5 +72,6 @@ std::wstring SettingsFilePath();
 // LoadSettings and SaveSettings on an explicit file; an empty name reads every default and writes nothing.
 void LoadSettingsFromFile(const std::wstring& file, Settings& settings);
 void SaveSettingsToFile(const std::wstring& file, const Settings& settings);
+void SaveChangedSettingsToFile(const std::wstring& file, const Settings& before, const Settings& after);
 
 }  // namespace kelvane

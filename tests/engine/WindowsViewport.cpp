@@ -59,8 +59,12 @@ STANDIN_HOOKABLE void STANDIN_THISCALL UWindowsViewport_UpdateSizeAndOffset(void
 
 namespace {
 
+MessageObserverFn g_messageObserver = nullptr;
+
 LRESULT CALLBACK ViewportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (g_messageObserver != nullptr)
+        g_messageObserver(message, wParam, lParam);
     switch (message) {
     case WM_SIZE:
         ++g_record.sizeMessages;
@@ -119,5 +123,7 @@ void* __cdecl StandInOpenViewport(int32_t width, int32_t height, int32_t fullscr
 }
 
 WindowsViewportRecord* __cdecl StandInViewportRecord() { return &g_record; }
+
+void __cdecl StandInObserveMessages(MessageObserverFn observer) { g_messageObserver = observer; }
 
 } // extern "C"

@@ -25,5 +25,8 @@ struct WindowsViewportRecord {
 // Exported by WinDrv.dll (plain names) for hosts and tests.
 using OpenViewportFn = void*(__cdecl*)(int32_t width, int32_t height, int32_t fullscreen);
 using ViewportRecordFn = WindowsViewportRecord*(__cdecl*)();
+// Called with every message that reaches the engine's own window procedure, before it handles it.
+using MessageObserverFn = void(__cdecl*)(UINT message, WPARAM wParam, LPARAM lParam);
+using ObserveMessagesFn = void(__cdecl*)(MessageObserverFn observer);
 
 } // namespace standin

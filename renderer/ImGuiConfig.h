@@ -1,0 +1,5 @@
+#pragma once
+// Dear ImGui's build configuration, included by the library and by every file that includes its header
+// (IMGUI_USER_CONFIG). An assertion inside the overlay's library must never abort the game: a definition on the
+// compiler's command line cannot carry a macro with arguments, so it lives here.
+#define IM_ASSERT(_EXPR) ((void)0)

@@ -1,0 +1,380 @@
+// A stand-in game for the overlay tests: loads the stand-in engine modules and the real core the way the game
+// does, opens the engine's viewport window, and then runs the steps given on its command line, writing what it
+// saw to overlay.txt. Every message that reaches the engine's own window procedure is recorded.
+//
+// Steps, separated by ';':
+//   open W H FULLSCREEN        the engine opens its viewport window
+//   frame [N]                  N frames (default 1): present, then handle messages
+//   menu on|off                from now on the main menu is shown: before each frame the host writes the main-menu
+//                              flag and a fresh menu heartbeat into the core's shared block (as the GUI tick does)
+//   shared FIELD VALUE         writes one field of the shared block (mainMenuShown, menuHeartbeatAge (ms before
+//                              now), movieAge (ms before now), renderWidth, renderHeight, overlayOpen)
+//   key VK [repeat] [sys]      posts a key-down (WM_SYSKEYDOWN with sys) of the virtual key, with the repeat bit
+//                              when asked, and handles messages; keyup VK posts its key-up
+//   tap VK                     key-down, a frame, key-up, a frame (the overlay's library takes one change a frame)
+//   post MSG WPARAM LPARAM     posts a message (numbers in decimal or 0x hex) and handles messages
+//   mouse X Y                  the pointer moves to this point of the client area (cursor and WM_MOUSEMOVE)
+//   down X Y / up X Y          left button down / up at this point of the client area (cursor moves there first)
+//   dblclick X Y               a left double-click message at this point
+//   report NAME                one line: overlayOpen and the messages the engine's procedure received since
+//                              the last report ("msg:wparam" in hex)
+//   pixels NAME X Y [X Y...]   a screenshot; the colour at each point of the real client area
+//   snap FILE                  the whole screenshot as a binary PPM file
+//   recorder ok|fail           the renderer's CreateProcessW is redirected to a recorder that writes its
+//                              arguments to process.txt and succeeds (without starting anything) or fails
+//   gameini SECTION KEY VALUE  writes a key of the game's Varn.ini
+//   ini SECTION KEY VALUE      writes a key of the settings file behind everyone's back (as the core does)
+//   reload                     the core's settings reload, as its menu rows trigger it
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/RenderDevice.h"
+#include "engine/ViewportModel.h"
+#include "engine/WindowsViewport.h"
+#include "shared/SharedState.h"
+#include "tests/support/Screenshot.h"
+
+using namespace standin;
+
+namespace {
+
+FILE* g_out = nullptr;
+HMODULE g_core = nullptr;
+HMODULE g_winDrv = nullptr;
+HMODULE g_d3dDrv = nullptr;
+void* g_viewport = nullptr;
+bool g_menuShown = false;
+std::string g_messages;
+bool g_recorderSucceeds = true;
+
+template <typename T>
+T Export(HMODULE module, const char* name)
+{
+    return module != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+kelvane::SharedState* Shared()
+{
+    auto shared = Export<kelvane::SharedState*(__cdecl*)()>(g_core, "VarnKelvane_Shared");
+    return shared != nullptr ? shared() : nullptr;
+}
+
+HWND GameWindow() { return g_viewport != nullptr ? FieldAt<HWND>(g_viewport, kViewportWindow) : nullptr; }
+
+void __cdecl ObserveMessage(UINT message, WPARAM wParam, LPARAM)
+{
+    // Only input and the close request: the rest (paint, sizing, activation) is window management.
+    const bool input = (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+                       (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_SETCURSOR ||
+                       message == WM_CLOSE;
+    if (!input)
+        return;
+    char entry[32];
+    std::snprintf(entry, sizeof(entry), "%s%x:%x", g_messages.empty() ? "" : ",", message,
+                  static_cast<unsigned>(wParam));
+    g_messages += entry;
+}
+
+void Pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Frame()
+{
+    if (kelvane::SharedState* shared = Shared(); shared && g_menuShown) {
+        shared->mainMenuShown = 1;
+        shared->menuHeartbeat = GetTickCount();
+    }
+    if (auto present = Export<PresentFrameFn>(g_d3dDrv, "StandInPresentFrame"))
+        present(0xFF336699u);
+    Pump();
+}
+
+// The real client area's origin on the screen (the core rescales the client functions for the game window).
+POINT ClientOrigin()
+{
+    WINDOWINFO info{};
+    info.cbSize = sizeof(info);
+    GetWindowInfo(GameWindow(), &info);
+    return POINT{info.rcClient.left, info.rcClient.top};
+}
+
+void PlaceCursor(int x, int y)
+{
+    const POINT origin = ClientOrigin();
+    SetCursorPos(origin.x + x, origin.y + y);
+}
+
+void Post(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    PostMessageW(GameWindow(), message, wParam, lParam);
+    Pump();
+}
+
+LPARAM KeyLParam(UINT vk, bool repeat, bool up, bool alt)
+{
+    LPARAM lParam = 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16);
+    if (alt)
+        lParam |= 1 << 29;
+    if (repeat || up)
+        lParam |= 1 << 30;
+    if (up)
+        lParam |= static_cast<LPARAM>(1u << 31);
+    return lParam;
+}
+
+BOOL WINAPI RecordingCreateProcessW(const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES*,
+                                    SECURITY_ATTRIBUTES*, BOOL inherit, DWORD flags, void* environment,
+                                    const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* process)
+{
+    if (FILE* file = _wfopen(L"process.txt", L"ab")) {
+        // UTF-8, one field a line.
+        auto write = [file](const wchar_t* text) {
+            const std::wstring value = text ? text : L"<null>";
+            const int length = WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, nullptr, 0, nullptr, nullptr);
+            std::string bytes(length > 0 ? length - 1 : 0, '\0');
+            WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, bytes.data(), length, nullptr, nullptr);
+            std::fprintf(file, "%s\n", bytes.c_str());
+        };
+        write(application);
+        write(commandLine);
+        std::fprintf(file, "inherit=%d flags=0x%lx environment=%s directory=%s cb=%lu\n", inherit, flags,
+                     environment ? "set" : "null", directory ? "set" : "null", startup ? startup->cb : 0ul);
+        std::fclose(file);
+    }
+    if (!g_recorderSucceeds) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    // Real handles, so that the caller's CloseHandle calls succeed.
+    process->hProcess = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    process->hThread = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    process->dwProcessId = 4660;
+    process->dwThreadId = 4661;
+    return TRUE;
+}
+
+// Points a module's import of kernel32's CreateProcessW at the recorder.
+bool RedirectCreateProcess(HMODULE module)
+{
+    auto* base = reinterpret_cast<uint8_t*>(module);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    bool redirected = false;
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+        for (size_t i = 0; d->OriginalFirstThunk && names[i].u1.AddressOfData; ++i) {
+            if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal))
+                continue;
+            const char* name = reinterpret_cast<const char*>(
+                reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData)->Name);
+            if (std::strcmp(name, "CreateProcessW") != 0)
+                continue;
+            DWORD protection = 0;
+            VirtualProtect(&slots[i].u1.Function, sizeof(void*), PAGE_READWRITE, &protection);
+            slots[i].u1.Function = reinterpret_cast<uintptr_t>(&RecordingCreateProcessW);
+            VirtualProtect(&slots[i].u1.Function, sizeof(void*), protection, &protection);
+            redirected = true;
+        }
+    }
+    return redirected;
+}
+
+unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : text) {
+        if (c == separator) {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.push_back(current);
+    return parts;
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    for (const std::string& word : Split(text, ' '))
+        if (!word.empty())
+            words.push_back(word);
+    return words;
+}
+
+bool Screen(std::vector<unsigned char>& rgb, int& width, int& height)
+{
+    // The X tools fail now and then when another program's window goes away while they read the screen.
+    for (int attempt = 0; attempt < 5; ++attempt)
+        if (kelvane::test::Screenshot(rgb, width, height))
+            return true;
+    return false;
+}
+
+void RunStep(const std::vector<std::string>& w)
+{
+    if (w.empty())
+        return;
+    const std::string& verb = w[0];
+    auto arg = [&](size_t i) { return i < w.size() ? w[i] : std::string("0"); };
+    auto has = [&](const char* word) {
+        for (size_t i = 1; i < w.size(); ++i)
+            if (w[i] == word)
+                return true;
+        return false;
+    };
+    const int x = static_cast<int>(std::strtol(arg(1).c_str(), nullptr, 10));
+    const int y = static_cast<int>(std::strtol(arg(2).c_str(), nullptr, 10));
+    if (verb == "open") {
+        g_viewport = Export<OpenViewportFn>(g_winDrv, "StandInOpenViewport")(x, y, static_cast<int>(Number(arg(3))));
+        Pump();
+    } else if (verb == "frame") {
+        const int count = w.size() > 1 ? x : 1;
+        for (int i = 0; i < count; ++i)
+            Frame();
+    } else if (verb == "menu") {
+        g_menuShown = arg(1) == "on";
+        if (kelvane::SharedState* shared = Shared(); shared && !g_menuShown)
+            shared->mainMenuShown = 0;
+    } else if (verb == "shared") {
+        kelvane::SharedState* shared = Shared();
+        if (shared == nullptr)
+            return;
+        const std::string& field = arg(1);
+        const long value = std::strtol(arg(2).c_str(), nullptr, 10);
+        if (field == "mainMenuShown")
+            shared->mainMenuShown = value;
+        else if (field == "menuHeartbeatAge")
+            shared->menuHeartbeat = GetTickCount() - static_cast<uint32_t>(value);
+        else if (field == "movieAge")
+            shared->movieTickStamp = GetTickCount() - static_cast<uint32_t>(value);
+        else if (field == "renderWidth")
+            shared->renderWidth = value;
+        else if (field == "renderHeight")
+            shared->renderHeight = value;
+        else if (field == "overlayOpen")
+            shared->overlayOpen = value;
+    } else if (verb == "key" || verb == "keyup") {
+        const UINT vk = static_cast<UINT>(Number(arg(1)));
+        const bool sys = has("sys");
+        const bool up = verb == "keyup";
+        const UINT message = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
+        Post(message, vk, KeyLParam(vk, has("repeat"), up, sys));
+    } else if (verb == "tap") {
+        const UINT vk = static_cast<UINT>(Number(arg(1)));
+        Post(WM_KEYDOWN, vk, KeyLParam(vk, false, false, false));
+        Frame();
+        Post(WM_KEYUP, vk, KeyLParam(vk, false, true, false));
+        Frame();
+    } else if (verb == "post") {
+        Post(static_cast<UINT>(Number(arg(1))), Number(arg(2)), static_cast<LPARAM>(Number(arg(3))));
+    } else if (verb == "mouse") {
+        PlaceCursor(x, y);
+        Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    } else if (verb == "down" || verb == "up" || verb == "dblclick") {
+        PlaceCursor(x, y);
+        const UINT message = verb == "down" ? WM_LBUTTONDOWN : verb == "up" ? WM_LBUTTONUP : WM_LBUTTONDBLCLK;
+        Post(message, verb == "up" ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+    } else if (verb == "report") {
+        const kelvane::SharedState* shared = Shared();
+        std::fprintf(g_out, "%s: overlayOpen=%d window=%d messages=[%s]\n", arg(1).c_str(),
+                     shared ? shared->overlayOpen : -1, IsWindow(GameWindow()) ? 1 : 0, g_messages.c_str());
+        std::fflush(g_out);
+        g_messages.clear();
+    } else if (verb == "pixels" || verb == "snap") {
+        std::vector<unsigned char> rgb;
+        int width = 0, height = 0;
+        if (!Screen(rgb, width, height)) {
+            std::fprintf(g_out, "%s: no screenshot\n", arg(1).c_str());
+            return;
+        }
+        if (verb == "snap") {
+            if (FILE* file = std::fopen(arg(1).c_str(), "wb")) {
+                std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+                std::fwrite(rgb.data(), 1, rgb.size(), file);
+                std::fclose(file);
+            }
+            return;
+        }
+        const POINT origin = ClientOrigin();
+        std::fprintf(g_out, "%s:", arg(1).c_str());
+        for (size_t i = 2; i + 1 < w.size(); i += 2) {
+            const long px = origin.x + std::strtol(w[i].c_str(), nullptr, 10);
+            const long py = origin.y + std::strtol(w[i + 1].c_str(), nullptr, 10);
+            if (px < 0 || py < 0 || px >= width || py >= height) {
+                std::fprintf(g_out, " %s,%s=outside", w[i].c_str(), w[i + 1].c_str());
+                continue;
+            }
+            const unsigned char* p = &rgb[(static_cast<size_t>(py) * width + px) * 3];
+            std::fprintf(g_out, " %s,%s=%u,%u,%u", w[i].c_str(), w[i + 1].c_str(), p[0], p[1], p[2]);
+        }
+        std::fprintf(g_out, "\n");
+        std::fflush(g_out);
+    } else if (verb == "recorder") {
+        g_recorderSucceeds = arg(1) != "fail";
+        const bool redirected = RedirectCreateProcess(GetModuleHandleW(L"d3d8.dll"));
+        std::fprintf(g_out, "recorder: redirected=%d\n", redirected ? 1 : 0);
+        std::fflush(g_out);
+    } else if (verb == "gameini" || verb == "ini") {
+        WritePrivateProfileStringA(arg(1).c_str(), arg(2).c_str(), arg(3).c_str(),
+                                   verb == "gameini" ? ".\\Varn.ini" : ".\\Kelvane\\VarnKelvane.ini");
+    } else if (verb == "reload") {
+        if (auto reload = Export<void(__cdecl*)()>(g_core, "VarnKelvane_ReloadSettings"))
+            reload();
+        Pump();
+    } else {
+        std::fprintf(g_out, "unknown step: %s\n", verb.c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_out = std::fopen("overlay.txt", "w");
+    if (g_out == nullptr)
+        return 3;
+    for (const char* name : {"Core.dll", "Engine.dll", "WinDrv.dll", "Window.dll", "GUI.dll"}) {
+        if (LoadLibraryA(name) == nullptr) {
+            std::fprintf(g_out, "cannot load %s (%lu)\n", name, GetLastError());
+            return 4;
+        }
+    }
+    if (auto init = Export<void (*)(const char*)>(GetModuleHandleA("Core.dll"), "StandIn_InitEngine"))
+        init("normal");
+    g_winDrv = GetModuleHandleA("WinDrv.dll");
+    if (auto observe = Export<ObserveMessagesFn>(g_winDrv, "StandInObserveMessages"))
+        observe(ObserveMessage);
+    g_core = LoadLibraryA("dinput8.dll");
+    g_d3dDrv = LoadLibraryA("D3DDrv.dll");
+    if (g_d3dDrv == nullptr) {
+        std::fprintf(g_out, "cannot load the render device (%lu)\n", GetLastError());
+        return 5;
+    }
+    std::string script;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            script += ' ';
+        script += argv[i];
+    }
+    for (const std::string& step : Split(script, ';'))
+        RunStep(Words(step));
+    std::fclose(g_out);
+    return 0;
+}

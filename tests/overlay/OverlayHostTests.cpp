@@ -1,0 +1,192 @@
+// The overlay through the real core, the real renderer and the stand-in engine under Wine: F10 and Esc, what the
+// game's own window procedure still receives, and what the screen shows.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "StandInGame.h"
+#include "TestSupport.h"
+
+using namespace kelvane::test;
+
+namespace {
+
+// One line of the host's output: "name: key=value key=value ...".
+using Readings = std::map<std::string, std::string>;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Game {
+    explicit Game(const std::string& name, const StandInOptions& options = {}) : folder("Overlay/" + name)
+    {
+        installed = InstallStandInGame(folder, options) && folder.CopyIn(OVERLAY_HOST, L"Varn.exe") &&
+                    folder.CopyIn(KELVANE_RENDERER_DLL, L"d3d8.dll");
+    }
+    bool Run(const std::string& steps)
+    {
+        const int code = folder.Run(L"Varn.exe", Widen(steps), 120000);
+        lines = SplitLines(folder.ReadFile(L"overlay.txt"));
+        reports.clear();
+        for (const std::string& line : lines) {
+            const size_t colon = line.find(": ");
+            if (colon == std::string::npos)
+                continue;
+            Readings& readings = reports[line.substr(0, colon)];
+            std::istringstream words(line.substr(colon + 2));
+            std::string word;
+            while (words >> word) {
+                const size_t equals = word.find('=');
+                readings[word.substr(0, equals)] = equals == std::string::npos ? "" : word.substr(equals + 1);
+            }
+        }
+        return code == 0;
+    }
+    std::string Get(const std::string& report, const std::string& key) const
+    {
+        auto r = reports.find(report);
+        if (r == reports.end())
+            return "<missing>";
+        auto k = r->second.find(key);
+        return k == r->second.end() ? "<missing>" : k->second;
+    }
+    Rgb Pixel(const std::string& report, const std::string& point) const
+    {
+        Rgb rgb{-1, -1, -1};
+        std::sscanf(Get(report, point).c_str(), "%d,%d,%d", &rgb.r, &rgb.g, &rgb.b);
+        return rgb;
+    }
+    std::string Dump() const
+    {
+        return folder.ReadFile(L"overlay.txt") + "\n-- renderer.log --\n" + folder.ReadFile(L"Kelvane\\renderer.log");
+    }
+    GameFolder folder;
+    bool installed = false;
+    std::vector<std::string> lines;
+    std::map<std::string, Readings> reports;
+};
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance = 6)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Show(const Rgb& c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+// Whether the message list holds a message (hex, as the host writes it), optionally with this wParam.
+bool Holds(std::string messages, const std::string& message, const std::string& wParam = "")
+{
+    if (messages.size() >= 2 && messages.front() == '[' && messages.back() == ']')
+        messages = messages.substr(1, messages.size() - 2);
+    std::istringstream in(messages);
+    std::string entry;
+    while (std::getline(in, entry, ',')) {
+        const size_t colon = entry.find(':');
+        if (entry.substr(0, colon) == message && (wParam.empty() || entry.substr(colon + 1) == wParam))
+            return true;
+    }
+    return false;
+}
+
+constexpr Rgb kGame{0x33, 0x66, 0x99};
+// The game image under the overlay's dimming (black at alpha 120).
+constexpr Rgb kDimmedGame{27, 54, 81};
+
+// The borderless window covers the 1920 x 1080 screen; the settings window is 780 x 624 in the middle.
+const char* const kPoints = "corner 40 40 centre 960 540";
+
+TEST(OverlayRuntime, F10OpensTheOverlayOverTheGameImageAndEscClosesIt)
+{
+    Game game("F10AndEsc");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run(std::string("open 640 480 1; frame 3; report before; pixels closed 40 40 960 540;"
+                                     "key 0x79; frame 3; report opened; pixels open 40 40 960 540;"
+                                     "key 0x1B; frame 3; keyup 0x1B; report closed; pixels closedAgain 40 40 960 540")))
+        << game.Dump();
+    EXPECT_EQ(game.Get("before", "overlayOpen"), "0") << game.Dump();
+    EXPECT_EQ(game.Get("opened", "overlayOpen"), "1") << game.Dump();
+    EXPECT_EQ(game.Get("closed", "overlayOpen"), "0") << game.Dump();
+
+    EXPECT_TRUE(Near(game.Pixel("closed", "40,40"), kGame)) << Show(game.Pixel("closed", "40,40"));
+    EXPECT_TRUE(Near(game.Pixel("closed", "960,540"), kGame)) << Show(game.Pixel("closed", "960,540"));
+    EXPECT_TRUE(Near(game.Pixel("open", "40,40"), kDimmedGame)) << Show(game.Pixel("open", "40,40"));
+    // The window's paper colours (background or dots), not the game's blue.
+    const Rgb centre = game.Pixel("open", "960,540");
+    EXPECT_GT(centre.r, 150) << Show(centre);
+    EXPECT_GT(centre.r, centre.b) << Show(centre);
+    EXPECT_TRUE(Near(game.Pixel("closedAgain", "40,40"), kGame)) << Show(game.Pixel("closedAgain", "40,40"));
+    EXPECT_TRUE(Near(game.Pixel("closedAgain", "960,540"), kGame));
+
+    // Neither F10 nor the Esc that closed the overlay reached the game; Esc's key-up, after it closed, did.
+    EXPECT_FALSE(Holds(game.Get("opened", "messages"), "100", "79")) << game.Get("opened", "messages");
+    EXPECT_FALSE(Holds(game.Get("closed", "messages"), "100", "1b")) << game.Get("closed", "messages");
+    EXPECT_TRUE(Holds(game.Get("closed", "messages"), "101", "1b")) << game.Get("closed", "messages");
+    EXPECT_EQ(CountLines(SplitLines(game.folder.ReadFile(L"Kelvane\\renderer.log")), "Settings overlay ready (F10)"), 1);
+}
+
+TEST(OverlayRuntime, EveryKeyDownOfF10TogglesRepeatsAndAltF10Included)
+{
+    Game game("F10Repeat");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 1; frame 2; key 0x79; report a; key 0x79 repeat; report b;"
+                         "key 0x79 repeat; report c; key 0x79 sys; report d; keyup 0x79; report e"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("a", "overlayOpen"), "1");
+    EXPECT_EQ(game.Get("b", "overlayOpen"), "0");
+    EXPECT_EQ(game.Get("c", "overlayOpen"), "1");
+    EXPECT_EQ(game.Get("d", "overlayOpen"), "0") << "Alt+F10 arrives as a system key and toggles too";
+    for (const char* report : {"a", "b", "c", "d"}) {
+        EXPECT_FALSE(Holds(game.Get(report, "messages"), "100", "79")) << report;
+        EXPECT_FALSE(Holds(game.Get(report, "messages"), "104", "79")) << report;
+    }
+}
+
+TEST(OverlayRuntime, WhileOpenTheGameGetsNoPlainInputButSystemKeysPass)
+{
+    Game game("Withheld");
+    ASSERT_TRUE(game.installed);
+    // Messages in decimal: WM_KEYDOWN 256, WM_KEYUP 257, WM_CHAR 258, WM_MOUSEMOVE 512, WM_LBUTTONDOWN 513,
+    // WM_LBUTTONUP 514, WM_LBUTTONDBLCLK 515, WM_RBUTTONDOWN 516, WM_RBUTTONUP 517, WM_RBUTTONDBLCLK 518,
+    // WM_MBUTTONDOWN 519, WM_MBUTTONUP 520, WM_MBUTTONDBLCLK 521, WM_MOUSEWHEEL 522, WM_XBUTTONDOWN 523,
+    // WM_XBUTTONUP 524, WM_MOUSEHWHEEL 526, WM_SYSKEYDOWN 260 and WM_SYSCHAR 262 (Alt+X).
+    const std::string input = "post 256 65 1; post 257 65 0xC0000001; post 258 97 1; post 512 0 0x00640064;"
+                              "post 513 1 0x00640064; post 514 0 0x00640064; post 515 1 0x00640064;"
+                              "post 516 2 0x00640064; post 517 0 0x00640064; post 518 2 0x00640064;"
+                              "post 519 16 0x00640064; post 520 0 0x00640064; post 521 16 0x00640064;"
+                              "post 522 0x00780000 0x00640064; post 523 0x00010020 0x00640064;"
+                              "post 524 0x00010000 0x00640064; post 526 0x00780000 0x00640064;"
+                              "post 260 88 0x202D0001; post 262 120 0x202D0001;";
+    ASSERT_TRUE(game.Run("open 640 480 1; frame 2; " + input + " report closed; key 0x79; frame 2; report opening;" +
+                         input + " frame 2; report open"))
+        << game.Dump();
+    const std::string closed = game.Get("closed", "messages");
+    const std::string open = game.Get("open", "messages");
+    // With the overlay closed everything reaches the game.
+    for (const char* message : {"100", "101", "102", "200", "201", "202", "203", "204", "205", "206", "207",
+                                "208", "209", "20a", "20b", "20c", "20e", "104", "106"})
+        EXPECT_TRUE(Holds(closed, message)) << message << " in " << closed;
+    for (const char* message : {"100", "101", "102", "200", "201", "202", "203", "204", "205", "207", "208",
+                                "20a", "20b", "20c"})
+        EXPECT_FALSE(Holds(open, message)) << message << " withheld while open: " << open;
+    for (const char* message : {"206", "209", "20e", "104", "106"})
+        EXPECT_TRUE(Holds(open, message)) << message << " passes while open: " << open;
+    EXPECT_EQ(game.Get("open", "overlayOpen"), "1");
+}
+
+TEST(OverlayRuntime, AltEnterStillReachesTheCoreWhileTheOverlayIsOpen)
+{
+    Game game("AltEnter");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 1; frame 2; key 0x79; frame 2; post 260 13 0x201C0001; frame 2; report a"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("a", "overlayOpen"), "1");
+    const std::vector<std::string> core = ReadCoreLog(game.folder);
+    EXPECT_NE(FindLine(core, "Window placed: windowed"), -1) << game.folder.ReadFile(L"Kelvane\\core.log");
+}
+
+} // namespace
