@@ -12,6 +12,8 @@ prefix=$1 program=$(realpath "$2") list=$3 runtime=$4
 name=$(basename "$program" .exe)
 out="${program%.exe}.log"
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="d3d8,dinput8=n,b;mscoree,mshtml="
+# Software rendering on two threads leaves the processor to the tests running beside this one.
+export LP_NUM_THREADS=2
 mkdir -p "$prefix"
 
 display_file=$(mktemp)
