@@ -73,6 +73,12 @@ HRESULT Device8::Initialize() {
                                       presentParameters.BackBufferFormat, presentParameters.MultiSampleType);
     if (FAILED(result)) return result;
 
+    // Direct3D 8 starts with a minimum point size of 0, Direct3D 9 with 1.
+    const float pointSizeMin = 0.0f;
+    DWORD pointSizeMinBits = 0;
+    std::memcpy(&pointSizeMinBits, &pointSizeMin, sizeof(pointSizeMinBits));
+    device9->SetRenderState(D3DRS_POINTSIZE_MIN, pointSizeMinBits);
+
     // The state every Reset returns to; a device without it still works, it only keeps its state over a Reset.
     device9->CreateStateBlock(D3DSBT_ALL, allStateBlock.Put());
     return kD3DOk;
