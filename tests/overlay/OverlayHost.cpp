@@ -5,8 +5,9 @@
 // Steps, separated by ';':
 //   open W H FULLSCREEN        the engine opens its viewport window
 //   frame [N]                  N frames (default 1): present, then handle messages
-//   menu on|off                from now on the main menu is shown: before each frame the host writes the main-menu
-//                              flag and a fresh menu heartbeat into the core's shared block (as the GUI tick does)
+//   menu on|off|stale          on: from now on the main menu is shown: before each frame the host writes the
+//                              main-menu flag and a fresh menu heartbeat into the core's shared block (as the GUI
+//                              tick does); off: the flag is cleared; stale: the flag stays, the heartbeat stops
 //   shared FIELD VALUE         writes one field of the shared block (mainMenuShown, menuHeartbeatAge (ms before
 //                              now), movieAge (ms before now), renderWidth, renderHeight, overlayOpen)
 //   key VK [repeat] [sys]      posts a key-down (WM_SYSKEYDOWN with sys) of the virtual key, with the repeat bit
@@ -25,7 +26,11 @@
 //   gameini SECTION KEY VALUE  writes a key of the game's Varn.ini
 //   ini SECTION KEY VALUE      writes a key of the settings file behind everyone's back (as the core does)
 //   reload                     the core's settings reload, as its menu rows trigger it
+//   chdir NAME                 makes a sub-folder (UTF-8 name; '+' stands for ';', which separates steps) and makes
+//                              it the current directory
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +142,12 @@ BOOL WINAPI RecordingCreateProcessW(const wchar_t* application, wchar_t* command
                                     SECURITY_ATTRIBUTES*, BOOL inherit, DWORD flags, void* environment,
                                     const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* process)
 {
-    if (FILE* file = _wfopen(L"process.txt", L"ab")) {
+    // Beside the executable: the current directory may have been changed by a step.
+    wchar_t path[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+    std::wstring record(path);
+    record = record.substr(0, record.find_last_of(L'\\') + 1) + L"process.txt";
+    if (FILE* file = _wfopen(record.c_str(), L"ab")) {
         // UTF-8, one field a line.
         auto write = [file](const wchar_t* text) {
             const std::wstring value = text ? text : L"<null>";
@@ -250,7 +260,7 @@ void RunStep(const std::vector<std::string>& w)
             Frame();
     } else if (verb == "menu") {
         g_menuShown = arg(1) == "on";
-        if (kelvane::SharedState* shared = Shared(); shared && !g_menuShown)
+        if (kelvane::SharedState* shared = Shared(); shared && arg(1) == "off")
             shared->mainMenuShown = 0;
     } else if (verb == "shared") {
         kelvane::SharedState* shared = Shared();
@@ -334,6 +344,19 @@ void RunStep(const std::vector<std::string>& w)
     } else if (verb == "gameini" || verb == "ini") {
         WritePrivateProfileStringA(arg(1).c_str(), arg(2).c_str(), arg(3).c_str(),
                                    verb == "gameini" ? ".\\Varn.ini" : ".\\Kelvane\\VarnKelvane.ini");
+    } else if (verb == "chdir") {
+        std::string name = arg(1);
+        for (size_t i = 2; i < w.size(); ++i)
+            name += " " + w[i];
+        for (char& c : name)
+            if (c == '+')
+                c = ';';
+        const int length = MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
+        std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide.data(), length);
+        CreateDirectoryW(wide.c_str(), nullptr);
+        std::fprintf(g_out, "chdir: ok=%d\n", SetCurrentDirectoryW(wide.c_str()) ? 1 : 0);
+        std::fflush(g_out);
     } else if (verb == "reload") {
         if (auto reload = Export<void(__cdecl*)()>(g_core, "VarnKelvane_ReloadSettings"))
             reload();
@@ -345,7 +368,7 @@ void RunStep(const std::vector<std::string>& w)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     g_out = std::fopen("overlay.txt", "w");
     if (g_out == nullptr)
@@ -367,12 +390,17 @@ int main(int argc, char** argv)
         std::fprintf(g_out, "cannot load the render device (%lu)\n", GetLastError());
         return 5;
     }
+    // The steps arrive as UTF-8 through the wide command line (the narrow one loses what the code page lacks).
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     std::string script;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            script += ' ';
-        script += argv[i];
+    for (int i = 1; i < count; ++i) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(length > 0 ? length - 1 : 0, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, argument.data(), length, nullptr, nullptr);
+        script += (i > 1 ? " " : "") + argument;
     }
+    LocalFree(arguments);
     for (const std::string& step : Split(script, ';'))
         RunStep(Words(step));
     std::fclose(g_out);
