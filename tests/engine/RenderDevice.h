@@ -18,5 +18,6 @@ struct RenderDeviceRecord {
 
 using RenderDeviceRecordFn = RenderDeviceRecord*(__cdecl*)();
 using PresentFrameFn = int32_t(__cdecl*)(uint32_t color);
+using PresentHalvesFn = int32_t(__cdecl*)(uint32_t left, uint32_t right);
 
 } // namespace standin

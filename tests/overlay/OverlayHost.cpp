@@ -5,6 +5,7 @@
 // Steps, separated by ';':
 //   open W H FULLSCREEN        the engine opens its viewport window
 //   frame [N]                  N frames (default 1): present, then handle messages
+//   halves LEFT RIGHT          from now on frames are drawn in two colours (hex), left and right half
 //   menu on|off|stale          on: from now on the main menu is shown: before each frame the host writes the
 //                              main-menu flag and a fresh menu heartbeat into the core's shared block (as the GUI
 //                              tick does); off: the flag is cleared; stale: the flag stays, the heartbeat stops
@@ -17,6 +18,9 @@
 //   mouse X Y                  the pointer moves to this point of the client area (cursor and WM_MOUSEMOVE)
 //   down X Y / up X Y          left button down / up at this point of the client area (cursor moves there first)
 //   dblclick X Y               a left double-click message at this point
+//   click X Y                  the pointer moves there, the button goes down and up, each a few frames apart (the
+//                              overlay's library takes one change of the pointer or a button per frame)
+//   drag X1 Y1 X2 Y2           the same with the pointer moving from the first point to the second, held down
 //   report NAME                one line: overlayOpen and the messages the engine's procedure received since
 //                              the last report ("msg:wparam" in hex)
 //   pixels NAME X Y [X Y...]   a screenshot; the colour at each point of the real client area
@@ -56,6 +60,8 @@ void* g_viewport = nullptr;
 bool g_menuShown = false;
 std::string g_messages;
 bool g_recorderSucceeds = true;
+bool g_halves = false;
+uint32_t g_left = 0, g_right = 0;
 
 template <typename T>
 T Export(HMODULE module, const char* name)
@@ -100,8 +106,12 @@ void Frame()
         shared->mainMenuShown = 1;
         shared->menuHeartbeat = GetTickCount();
     }
-    if (auto present = Export<PresentFrameFn>(g_d3dDrv, "StandInPresentFrame"))
+    if (g_halves) {
+        if (auto present = Export<PresentHalvesFn>(g_d3dDrv, "StandInPresentHalves"))
+            present(g_left, g_right);
+    } else if (auto present = Export<PresentFrameFn>(g_d3dDrv, "StandInPresentFrame")) {
         present(0xFF336699u);
+    }
     Pump();
 }
 
@@ -258,6 +268,10 @@ void RunStep(const std::vector<std::string>& w)
         const int count = w.size() > 1 ? x : 1;
         for (int i = 0; i < count; ++i)
             Frame();
+    } else if (verb == "halves") {
+        g_halves = true;
+        g_left = static_cast<uint32_t>(std::strtoul(arg(1).c_str(), nullptr, 16));
+        g_right = static_cast<uint32_t>(std::strtoul(arg(2).c_str(), nullptr, 16));
     } else if (verb == "menu") {
         g_menuShown = arg(1) == "on";
         if (kelvane::SharedState* shared = Shared(); shared && arg(1) == "off")
@@ -301,6 +315,27 @@ void RunStep(const std::vector<std::string>& w)
         PlaceCursor(x, y);
         const UINT message = verb == "down" ? WM_LBUTTONDOWN : verb == "up" ? WM_LBUTTONUP : WM_LBUTTONDBLCLK;
         Post(message, verb == "up" ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+    } else if (verb == "click" || verb == "drag") {
+        const bool drag = verb == "drag";
+        const int x2 = drag ? static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10)) : x;
+        const int y2 = drag ? static_cast<int>(std::strtol(arg(4).c_str(), nullptr, 10)) : y;
+        auto frames = [](int count) {
+            for (int i = 0; i < count; ++i)
+                Frame();
+        };
+        PlaceCursor(x, y);
+        Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        frames(2);
+        Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        frames(2);
+        for (int step = 1; drag && step <= 4; ++step) {
+            const int px = x + (x2 - x) * step / 4, py = y + (y2 - y) * step / 4;
+            PlaceCursor(px, py);
+            Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(px, py));
+            frames(2);
+        }
+        Post(WM_LBUTTONUP, 0, MAKELPARAM(x2, y2));
+        frames(3);
     } else if (verb == "report") {
         const kelvane::SharedState* shared = Shared();
         std::fprintf(g_out, "%s: overlayOpen=%d window=%d messages=[%s]\n", arg(1).c_str(),
