@@ -34,12 +34,7 @@ HRESULT CubeTexture8::Create(Device8* device, UINT edgeLength, UINT levels, DWOR
 }
 
 HRESULT CubeTexture8::GetLevelDesc(UINT Level, d8::D3DSURFACE_DESC* pDesc) {
-    if (!pDesc) return kInvalidCall;
-    D3DSURFACE_DESC desc = {};
-    const HRESULT result = Typed()->GetLevelDesc(Level, &desc);
-    if (FAILED(result)) return result;
-    FillSurfaceDesc8(desc, PoolAsked(), pDesc);
-    return result;
+    return GetSurfaceLevelDesc8(Typed(), Level, PoolAsked(), pDesc);
 }
 
 HRESULT CubeTexture8::GetCubeMapSurface(d8::D3DCUBEMAP_FACES FaceType, UINT Level,
@@ -72,7 +67,7 @@ HRESULT CubeTexture8::LockRect(d8::D3DCUBEMAP_FACES face, UINT level, d8::D3DLOC
     if (rect && !IsRectInside(*rect, extent, extent)) return kInvalidCall;
     auto* locked = reinterpret_cast<D3DLOCKED_RECT*>(locked_rect);
     const auto face9 = static_cast<D3DCUBEMAP_FACES>(face);
-    if (TypedShadow()) return TypedShadow()->LockRect(face9, level, locked, rect, flags & ~kTextureLockDiscard);
+    if (TypedShadow()) return TypedShadow()->LockRect(face9, level, locked, rect, flags & ~kLockDiscard);
     return Typed()->LockRect(face9, level, locked, rect, flags);
 }
 

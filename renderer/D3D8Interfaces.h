@@ -44,6 +44,12 @@ constexpr HRESULT kInvalidCall = HRESULT(0x8876086CL);
 constexpr HRESULT kNotAvailable = HRESULT(0x8876086AL);
 constexpr HRESULT kNotFound = HRESULT(0x88760866L);
 
+// A result the way log lines show it, with "0x%08lx".
+inline unsigned long Hex(HRESULT result) { return static_cast<unsigned long>(result); }
+
+// D3DLOCK_DISCARD: the same bit in both versions.
+constexpr DWORD kLockDiscard = 0x2000;
+
 // The Direct3D 9 SDK version (the Direct3D 8 header redefines D3D_SDK_VERSION).
 constexpr UINT kD3D9SdkVersion = 32;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared/Log.h"
+#include "../shared/Log.h"
 
 namespace kelvane::d3d8 {
 

@@ -43,7 +43,7 @@ Device8::~Device8() {
     backBuffer.Reset();
     depthSurface.Reset();
     readbackSurface.Reset();
-    ReleaseShaderRecords();
+    shaders.ReleaseAll();
     for (DWORD stage = 0; stage < kTextureStages; ++stage) {
         boundTextures[stage].Reset();
         boundTextureParts[stage] = nullptr;

@@ -4,13 +4,13 @@
 // target at the size the game asks for, or the window's client size) and hands it to the Presenter at every
 // Present, which shows it in the game's window through Direct3D 11.
 #include <memory>
-#include <unordered_map>
 
 #include "../shared/CoreExports.h"
 #include "../shared/SharedState.h"
 #include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
+#include "ShaderHandles.h"
 #include "StateBlockTable.h"
 
 namespace kelvane::d3d8 {
@@ -20,8 +20,6 @@ class Direct3D8;
 class Presenter;
 class Surface8;
 class BaseTextureCommon;
-struct VertexShaderRecord;
-struct PixelShaderRecord;
 
 constexpr DWORD kTextureStages = 8;
 
@@ -158,10 +156,8 @@ public:
     ComPtr<Surface8> backBuffer;
     ComPtr<Surface8> depthSurface;
     ComPtr<IDirect3DSurface9> readbackSurface;
-    std::unordered_map<DWORD, VertexShaderRecord*> vertexShaders;
-    std::unordered_map<DWORD, PixelShaderRecord*> pixelShaders;
-    DWORD currentVertexShader = 0;
-    DWORD currentPixelShader = 0;
+    // The shader handles with their records and the current vertex and pixel shader.
+    ShaderHandles shaders{device9.Get()};
     INT baseVertexIndex = 0;
     ComPtr<IDirect3DBaseTexture8> boundTextures[kTextureStages];
     BaseTextureCommon* boundTextureParts[kTextureStages] = {};
@@ -188,8 +184,6 @@ private:
 
     // Drops one bound texture wrapper and unbinds the stage on Direct3D 9.
     void UnbindTexture(DWORD stage);
-    // Frees the shader records of the shader-handle tables and their Direct3D 9 objects.
-    void ReleaseShaderRecords();
 
     // Draw path helpers.
     void RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, BaseTextureCommon* part);

@@ -16,9 +16,6 @@ namespace kelvane::d3d8 {
 namespace {
 
 constexpr DWORD kLockReadOnly = 0x10;
-constexpr DWORD kLockDiscard = 0x2000;
-
-unsigned long Hex(HRESULT result) { return static_cast<unsigned long>(result); }
 
 // The surface's copy in system memory: the shadow of a managed texture level, the surface itself when it lies
 // in system memory, else none.

@@ -11,10 +11,6 @@
 
 namespace kelvane::d3d8 {
 
-namespace {
-unsigned long Hex(HRESULT result) { return static_cast<unsigned long>(result); }
-}  // namespace
-
 HRESULT STDMETHODCALLTYPE Device8::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
                                                  d8::D3DFORMAT Format, d8::D3DPOOL Pool,
                                                  d8::IDirect3DTexture8** ppTexture) {

@@ -31,10 +31,6 @@ private:
     DeviceAnchorPtr anchor_;
 };
 
-}  // namespace kelvane::d3d8
-
-namespace kelvane::d3d8 {
-
 // GetDevice of every resource wrapper: the device, its count raised; D3DERR_INVALIDCALL for a null out
 // pointer or a device that is gone.
 HRESULT HandOutDevice(const DeviceAnchorPtr& anchor, IDirect3DDevice8** out);

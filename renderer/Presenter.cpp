@@ -8,13 +8,13 @@
 #include <cstring>
 #include <utility>
 
+#include "../shared/Log.h"
+#include "../shared/Settings.h"
 #include "FramePacing.h"
 #include "FramePresentation.h"
 #include "FsrConstants.h"
 #include "Overlay.h"
 #include "PresenterShaders.h"
-#include "shared/Log.h"
-#include "shared/Settings.h"
 
 namespace kelvane::d3d8 {
 

@@ -2,10 +2,11 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "../shared/Log.h"
 #include "DeclarationConversion.h"
 #include "VertexShaderConversion.h"
-#include "shared/Log.h"
 
 namespace kelvane::d3d8 {
 
@@ -81,7 +82,7 @@ HRESULT ShaderHandles::CreateVertexShader(const DWORD* declaration, const DWORD*
     }
 
     const DWORD newHandle = HandleOf(record.get());
-    vertexShaders_[newHandle] = record.release();
+    vertexShaders_[newHandle] = std::move(record);
     *handle = newHandle;
     return D3D_OK;
 }
@@ -120,7 +121,6 @@ HRESULT ShaderHandles::DeleteVertexShader(DWORD handle)
         device_->SetVertexDeclaration(nullptr);
         currentVertexShader_ = 0;
     }
-    delete found->second;
     vertexShaders_.erase(found);
     return D3D_OK;
 }
@@ -178,7 +178,7 @@ HRESULT ShaderHandles::CreatePixelShader(const DWORD* function, DWORD* handle)
     }
 
     const DWORD newHandle = HandleOf(record.get());
-    pixelShaders_[newHandle] = record.release();
+    pixelShaders_[newHandle] = std::move(record);
     *handle = newHandle;
     return D3D_OK;
 }
@@ -207,7 +207,6 @@ HRESULT ShaderHandles::DeletePixelShader(DWORD handle)
         device_->SetPixelShader(nullptr);
         currentPixelShader_ = 0;
     }
-    delete found->second;
     pixelShaders_.erase(found);
     return D3D_OK;
 }
@@ -234,15 +233,11 @@ HRESULT ShaderHandles::GetPixelShaderFunction(DWORD handle, void* data, DWORD* s
 const VertexShaderRecord* ShaderHandles::FindVertexShader(DWORD handle) const
 {
     const auto found = vertexShaders_.find(handle);
-    return found != vertexShaders_.end() ? found->second : nullptr;
+    return found != vertexShaders_.end() ? found->second.get() : nullptr;
 }
 
 void ShaderHandles::ReleaseAll()
 {
-    for (const auto& entry : vertexShaders_)
-        delete entry.second;
-    for (const auto& entry : pixelShaders_)
-        delete entry.second;
     vertexShaders_.clear();
     pixelShaders_.clear();
     currentVertexShader_ = 0;

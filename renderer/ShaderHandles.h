@@ -13,6 +13,7 @@
 #include "ComPtr.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -39,19 +40,14 @@ struct PixelShaderRecord {
     std::vector<uint32_t> functionTokens; // version to end token
 };
 
-using VertexShaderMap = std::unordered_map<DWORD, VertexShaderRecord*>; // owns its records
-using PixelShaderMap = std::unordered_map<DWORD, PixelShaderRecord*>;   // owns its records
-
-// The shader operations of the device, acting on the device's handle maps and current values (which it
-// keeps as its own fields) and on its Direct3D 9 device. Cheap to make for each call.
+// The device's shader handles: the records behind them, the current vertex and pixel shader, and the
+// operations on them, carried out on the device's Direct3D 9 device. One per device, a member of it.
 class ShaderHandles {
 public:
-    ShaderHandles(IDirect3DDevice9* device, VertexShaderMap& vertexShaders, PixelShaderMap& pixelShaders,
-                  DWORD& currentVertexShader, DWORD& currentPixelShader)
-        : device_(device), vertexShaders_(vertexShaders), pixelShaders_(pixelShaders),
-          currentVertexShader_(currentVertexShader), currentPixelShader_(currentPixelShader)
-    {
-    }
+    // device: not owned; it outlives this object.
+    explicit ShaderHandles(IDirect3DDevice9* device) : device_(device) {}
+    ShaderHandles(const ShaderHandles&) = delete;
+    ShaderHandles& operator=(const ShaderHandles&) = delete;
 
     // The Direct3D 8 operations, with their Direct3D 8 arguments.
     HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage);
@@ -79,10 +75,10 @@ public:
 
 private:
     IDirect3DDevice9* device_;
-    VertexShaderMap& vertexShaders_;
-    PixelShaderMap& pixelShaders_;
-    DWORD& currentVertexShader_;
-    DWORD& currentPixelShader_;
+    std::unordered_map<DWORD, std::unique_ptr<VertexShaderRecord>> vertexShaders_;
+    std::unordered_map<DWORD, std::unique_ptr<PixelShaderRecord>> pixelShaders_;
+    DWORD currentVertexShader_ = 0;
+    DWORD currentPixelShader_ = 0;
 };
 
 } // namespace kelvane::d3d8

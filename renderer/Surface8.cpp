@@ -3,13 +3,10 @@
 #include "BaseTextureCommon.h"
 #include "Device8.h"
 #include "SurfaceFormat.h"
+#include "TextureLevels.h"
 #include "WrapperData.h"
 
 namespace kelvane::d3d8 {
-
-namespace {
-constexpr DWORD kLockDiscard = 0x2000;
-}
 
 Surface8::Surface8(Device8* device, IDirect3DSurface9* surface, IDirect3DBaseTexture8* container,
                    IDirect3DSurface9* shadow, BaseTextureCommon* owningTexture)
@@ -91,15 +88,8 @@ HRESULT Surface8::GetDesc(d8::D3DSURFACE_DESC* pDesc) {
     D3DSURFACE_DESC desc = {};
     const HRESULT result = surface->GetDesc(&desc);
     if (FAILED(result)) return result;
-    pDesc->Format = static_cast<d8::D3DFORMAT>(desc.Format);
-    pDesc->Type = static_cast<d8::D3DRESOURCETYPE>(desc.Type);
-    pDesc->Usage = desc.Usage;
-    pDesc->Pool = (owningTexture && owningTexture->Shadow()) ? d8::D3DPOOL_MANAGED
-                                                                 : static_cast<d8::D3DPOOL>(desc.Pool);
-    pDesc->Size = GetSurfaceByteSize(desc.Format, desc.Width, desc.Height);
-    pDesc->MultiSampleType = static_cast<d8::D3DMULTISAMPLE_TYPE>(desc.MultiSampleType);
-    pDesc->Width = desc.Width;
-    pDesc->Height = desc.Height;
+    // A level of a managed texture lives in the default pool on Direct3D 9; the game asked for a managed one.
+    FillSurfaceDesc8(desc, (owningTexture && owningTexture->Shadow()) ? D3DPOOL_MANAGED : desc.Pool, pDesc);
     return kD3DOk;
 }
 

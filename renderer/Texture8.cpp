@@ -37,12 +37,7 @@ HRESULT Texture8::Create(Device8* device, UINT width, UINT height, UINT levels, 
 }
 
 HRESULT Texture8::GetLevelDesc(UINT Level, d8::D3DSURFACE_DESC* pDesc) {
-    if (!pDesc) return kInvalidCall;
-    D3DSURFACE_DESC desc = {};
-    const HRESULT result = Typed()->GetLevelDesc(Level, &desc);
-    if (FAILED(result)) return result;
-    FillSurfaceDesc8(desc, PoolAsked(), pDesc);
-    return result;
+    return GetSurfaceLevelDesc8(Typed(), Level, PoolAsked(), pDesc);
 }
 
 HRESULT Texture8::GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel) {
@@ -68,7 +63,7 @@ HRESULT Texture8::LockRect(UINT Level, d8::D3DLOCKED_RECT* pLockedRect, const RE
     if (Level >= LevelCount()) return kInvalidCall;
     if (pRect && !IsRectInside(*pRect, LevelExtent(width_, Level), LevelExtent(height_, Level))) return kInvalidCall;
     auto* locked = reinterpret_cast<D3DLOCKED_RECT*>(pLockedRect);
-    if (TypedShadow()) return TypedShadow()->LockRect(Level, locked, pRect, Flags & ~kTextureLockDiscard);
+    if (TypedShadow()) return TypedShadow()->LockRect(Level, locked, pRect, Flags & ~kLockDiscard);
     return Typed()->LockRect(Level, locked, pRect, Flags);
 }
 

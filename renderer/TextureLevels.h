@@ -22,6 +22,15 @@ inline void FillSurfaceDesc8(const D3DSURFACE_DESC& desc, D3DPOOL pool, d8::D3DS
     out->Height = desc.Height;
 }
 
-constexpr DWORD kTextureLockDiscard = 0x2000;
+// GetLevelDesc of the kinds whose levels are surfaces (plain and cube textures), in the pool the game asked for.
+template <typename Texture9>
+HRESULT GetSurfaceLevelDesc8(Texture9* texture, UINT level, D3DPOOL pool, d8::D3DSURFACE_DESC* out) {
+    if (!out) return kInvalidCall;
+    D3DSURFACE_DESC desc = {};
+    const HRESULT result = texture->GetLevelDesc(level, &desc);
+    if (FAILED(result)) return result;
+    FillSurfaceDesc8(desc, pool, out);
+    return result;
+}
 
 }  // namespace kelvane::d3d8

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "../shared/Log.h"
 #include "DeclarationConversion.h"
-#include "shared/Log.h"
 
 namespace kelvane::d3d8 {
 

@@ -79,7 +79,7 @@ HRESULT VolumeTexture8::LockBox(UINT level, d8::D3DLOCKED_BOX* locked_box, const
                              LevelExtent(depth_, level)))
         return kInvalidCall;
     auto* locked = reinterpret_cast<D3DLOCKED_BOX*>(locked_box);
-    if (TypedShadow()) return TypedShadow()->LockBox(level, locked, box9, flags & ~kTextureLockDiscard);
+    if (TypedShadow()) return TypedShadow()->LockBox(level, locked, box9, flags & ~kLockDiscard);
     return Typed()->LockBox(level, locked, box9, flags);
 }
 

@@ -31,10 +31,6 @@ void* ReadWrapperTag(D3D9Object* object) {
     return wrapper;
 }
 
-}  // namespace kelvane::d3d8
-
-namespace kelvane::d3d8 {
-
 // Maps an object that a Direct3D 9 getter handed out back to its wrapper and drops the getter's reference.
 // Null when the object is null or carries no tag; the wrapper's count is not raised here.
 template <typename D3D9Object>

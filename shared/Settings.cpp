@@ -180,7 +180,10 @@ void LoadSettingsFromFile(const std::wstring& file, Settings& settings) {
     settings.RawMouse = ReadSwitch(file, L"Input", L"RawMouse", defaults.RawMouse);
     settings.MouseSmoothing = ReadSwitch(file, L"Input", L"MouseSmoothing", defaults.MouseSmoothing);
     settings.Sensitivity = ReadFloat(file, L"Input", L"Sensitivity", defaults.Sensitivity, 0.01f, 20.0f);
-    // GamepadEnabled has no key: it keeps whatever the record held.
+    // GamepadEnabled keeps whatever the record held unless the file has the hand-written key Gamepad, which no
+    // save ever writes.
+    if (!ReadString(file, L"Input", L"Gamepad", L"").empty())
+        settings.GamepadEnabled = ReadSwitch(file, L"Input", L"Gamepad", false);
     settings.FOV = ReadFloat(file, L"Game", L"FOV", defaults.FOV, 0.0f, 150.0f);
     settings.SkipIntro = ReadSwitch(file, L"Game", L"SkipIntro", defaults.SkipIntro);
     settings.FontStyle = std::clamp(ReadInteger(file, L"Game", L"FontStyle", defaults.FontStyle), 0, 2);

@@ -1,6 +1,8 @@
 // The device's shader handles on a real Direct3D 9 device: what they bind, what they draw, what they refuse.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Device9Fixture.h"
 #include "Device9Spy.h"
 #include "TestShaders.h"
@@ -17,14 +19,18 @@ class ShaderHandlesTest : public Device9Fixture {
 protected:
     void TearDown() override
     {
-        Handles().ReleaseAll();
+        if (handles_)
+            handles_->ReleaseAll();
+        handles_.reset();
         Device9Fixture::TearDown();
     }
 
-    // A view on this test's handle tables, as the device makes one for each call.
-    ShaderHandles Handles()
+    // This test's shader handles on its device, as a device holds them.
+    ShaderHandles& Handles()
     {
-        return ShaderHandles(device_.Get(), vertexShaders_, pixelShaders_, currentVertexShader_, currentPixelShader_);
+        if (!handles_)
+            handles_ = std::make_unique<ShaderHandles>(device_.Get());
+        return *handles_;
     }
 
     ComPtr<IDirect3DTexture9> MakeTexture()
@@ -62,10 +68,7 @@ protected:
         return handle;
     }
 
-    VertexShaderMap vertexShaders_;
-    PixelShaderMap pixelShaders_;
-    DWORD currentVertexShader_ = 0;
-    DWORD currentPixelShader_ = 0;
+    std::unique_ptr<ShaderHandles> handles_;
 };
 
 TEST_F(ShaderHandlesTest, VertexAndPixelShaderDrawTheExpectedPixels)
