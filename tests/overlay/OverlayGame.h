@@ -20,12 +20,37 @@ struct Rgb {
 };
 
 struct Game {
-    explicit Game(const std::string& name, const StandInOptions& options = {}) : folder("Overlay/" + name)
+    explicit Game(const std::string& name, const StandInOptions& options = {})
+        : folder("Overlay/" + name), options(options)
     {
         installed = InstallStandInGame(folder, options) && folder.CopyIn(OVERLAY_HOST, L"Varn.exe") &&
                     folder.CopyIn(KELVANE_RENDERER_DLL, L"d3d8.dll");
     }
+    // Runs the steps; a run in which another program's window took the focus is repeated, a few times at most.
     bool Run(const std::string& steps)
+    {
+        bool ok = false;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0)
+                Reset();
+            ok = RunOnce(steps);
+            if (Get("end", "focusLost") == "0")
+                break;
+        }
+        return ok;
+    }
+    // Puts back the files a run changes, as the folder was installed.
+    void Reset() const
+    {
+        for (const wchar_t* file : {L"Kelvane\\VarnKelvane.ini", L"Kelvane\\core.log", L"Kelvane\\renderer.log",
+                                    L"Varn.ini", L"process.txt", L"overlay.txt", L"Engine.journal"})
+            DeleteFileW(folder.File(file).c_str());
+        if (!options.settingsIni.empty())
+            folder.WriteFile(L"Kelvane\\VarnKelvane.ini", options.settingsIni);
+        if (!options.varnIni.empty())
+            folder.WriteFile(L"Varn.ini", options.varnIni);
+    }
+    bool RunOnce(const std::string& steps)
     {
         const int code = folder.Run(L"Varn.exe", Widen(steps), 120000);
         lines = SplitLines(folder.ReadFile(L"overlay.txt"));
@@ -77,6 +102,7 @@ struct Game {
     std::vector<std::string> CoreLog() const { return ReadCoreLog(folder); }
 
     GameFolder folder;
+    StandInOptions options;
     bool installed = false;
     std::vector<std::string> lines;
     std::map<std::string, Readings> reports;

@@ -21,6 +21,7 @@
 //   click X Y                  the pointer moves there, the button goes down and up, each a few frames apart (the
 //                              overlay's library takes one change of the pointer or a button per frame)
 //   drag X1 Y1 X2 Y2           the same with the pointer moving from the first point to the second, held down
+//   (at the end)               "end: focusLost=N": how often the window lost the focus after it opened
 //   report NAME                one line: overlayOpen and the messages the engine's procedure received since
 //                              the last report ("msg:wparam" in hex)
 //   pixels NAME X Y [X Y...]   a screenshot; the colour at each point of the real client area
@@ -61,6 +62,9 @@ bool g_menuShown = false;
 std::string g_messages;
 bool g_recorderSucceeds = true;
 bool g_halves = false;
+// Focus changes after the window opened: another program's window that takes the foreground makes the
+// overlay's library drop the keys and buttons it holds, so a test repeats such a run.
+int g_focusLost = 0;
 uint32_t g_left = 0, g_right = 0;
 
 template <typename T>
@@ -79,6 +83,8 @@ HWND GameWindow() { return g_viewport != nullptr ? FieldAt<HWND>(g_viewport, kVi
 
 void __cdecl ObserveMessage(UINT message, WPARAM wParam, LPARAM)
 {
+    if (message == WM_KILLFOCUS || (message == WM_ACTIVATEAPP && wParam == FALSE))
+        ++g_focusLost;
     // Only input and the close request: the rest (paint, sizing, activation) is window management.
     const bool input = (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
                        (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_SETCURSOR ||
@@ -301,6 +307,7 @@ void RunStep(const std::vector<std::string>& w)
         const UINT message = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
         Post(message, vk, KeyLParam(vk, has("repeat"), up, sys));
     } else if (verb == "tap") {
+        SetForegroundWindow(GameWindow());
         const UINT vk = static_cast<UINT>(Number(arg(1)));
         Post(WM_KEYDOWN, vk, KeyLParam(vk, false, false, false));
         Frame();
@@ -316,6 +323,7 @@ void RunStep(const std::vector<std::string>& w)
         const UINT message = verb == "down" ? WM_LBUTTONDOWN : verb == "up" ? WM_LBUTTONUP : WM_LBUTTONDBLCLK;
         Post(message, verb == "up" ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
     } else if (verb == "click" || verb == "drag") {
+        SetForegroundWindow(GameWindow());
         const bool drag = verb == "drag";
         const int x2 = drag ? static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10)) : x;
         const int y2 = drag ? static_cast<int>(std::strtol(arg(4).c_str(), nullptr, 10)) : y;
@@ -436,8 +444,13 @@ int main()
         script += (i > 1 ? " " : "") + argument;
     }
     LocalFree(arguments);
-    for (const std::string& step : Split(script, ';'))
-        RunStep(Words(step));
+    for (const std::string& step : Split(script, ';')) {
+        const std::vector<std::string> words = Words(step);
+        RunStep(words);
+        if (!words.empty() && words[0] == "open")
+            g_focusLost = 0;  // the window's own activation
+    }
+    std::fprintf(g_out, "end: focusLost=%d\n", g_focusLost);
     std::fclose(g_out);
     return 0;
 }
