@@ -7,6 +7,9 @@
 #undef NDEBUG
 #include <imgui.h>
 
+#include <d3d11.h>
+
+#include "renderer/ComPtr.h"
 #include "renderer/LanguageStrip.h"
 #include "renderer/Overlay.h"
 
@@ -127,6 +130,39 @@ TEST(LanguageTable, CodesMatchWithoutRegardToAsciiCase)
     EXPECT_EQ(FindLanguage("intx"), -1);
     EXPECT_EQ(FindLanguage(""), -1);
     EXPECT_STREQ(LanguageTable[2].displayName, "Fran\xC3\xA7" "ais");
+}
+
+// The overlay's Win32 backend loads an XInput library and frees it when the overlay shuts down; Wine's XInput
+// runs a worker thread that would then execute unmapped code. The library stays loaded.
+TEST(OverlayLifecycle, TheXInputLibraryStaysLoadedAfterShutdown)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"OverlayLifecycleWindow";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Overlay", WS_POPUP, 0, 2000, 64, 64, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    kelvane::d3d8::ComPtr<ID3D11Device> device;
+    kelvane::d3d8::ComPtr<ID3D11DeviceContext> context;
+    ASSERT_TRUE(SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                            D3D11_SDK_VERSION, device.Put(), nullptr, context.Put())));
+    Overlay& overlay = GetOverlay();
+    ASSERT_TRUE(overlay.Initialize(window, device.Get(), context.Get()));
+    HMODULE xinput = nullptr;
+    for (const wchar_t* name : {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"})
+        if (!xinput)
+            xinput = GetModuleHandleW(name);
+    ASSERT_NE(xinput, nullptr) << "the backend loads an XInput library";
+    wchar_t name[MAX_PATH] = {};
+    GetModuleFileNameW(xinput, name, MAX_PATH);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OverlayWindowProc));
+    overlay.Shutdown();
+    EXPECT_FALSE(overlay.initialised);
+    EXPECT_NE(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OverlayWindowProc));
+    EXPECT_NE(GetModuleHandleW(name), nullptr) << "the XInput library was unloaded at the overlay's shutdown";
+    DestroyWindow(window);
 }
 
 } // namespace
