@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ReportLines.h"
 #include "StandInGame.h"
 #include "TestSupport.h"
 
 namespace kelvane::test {
-
-// One line of the host's output: "name: key=value key=value ...".
-using Readings = std::map<std::string, std::string>;
 
 struct Rgb {
     int r, g, b;
@@ -54,19 +52,7 @@ struct Game {
     {
         const int code = folder.Run(L"Varn.exe", Widen(steps), 120000);
         lines = SplitLines(folder.ReadFile(L"overlay.txt"));
-        reports.clear();
-        for (const std::string& line : lines) {
-            const size_t colon = line.find(": ");
-            if (colon == std::string::npos)
-                continue;
-            Readings& readings = reports[line.substr(0, colon)];
-            std::istringstream words(line.substr(colon + 2));
-            std::string word;
-            while (words >> word) {
-                const size_t equals = word.find('=');
-                readings[word.substr(0, equals)] = equals == std::string::npos ? "" : word.substr(equals + 1);
-            }
-        }
+        reports = ParseReport(folder.ReadFile(L"overlay.txt"));
         return code == 0;
     }
     std::string Get(const std::string& report, const std::string& key) const
