@@ -9,9 +9,12 @@
 
 #include <d3d11.h>
 
+#include <cmath>
+
 #include "renderer/ComPtr.h"
 #include "renderer/LanguageStrip.h"
 #include "renderer/Overlay.h"
+#include "renderer/SettingsPage.h"
 
 using namespace kelvane::d3d8;
 
@@ -163,6 +166,37 @@ TEST(OverlayLifecycle, TheXInputLibraryStaysLoadedAfterShutdown)
     EXPECT_NE(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OverlayWindowProc));
     EXPECT_NE(GetModuleHandleW(name), nullptr) << "the XInput library was unloaded at the overlay's shutdown";
     DestroyWindow(window);
+}
+
+TEST(SettingsPageArithmetic, ReleasedSlidersSnapToTheNearestMultipleOfFive)
+{
+    const int cases[][2] = {{25, 25}, {27, 25}, {28, 30}, {100, 100}, {102, 100}, {103, 105}, {149, 150}, {50, 50}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SnapToFive(c[0]), c[1]) << c[0];
+}
+
+TEST(SettingsPageArithmetic, HudSizeAndUIHeightConvertBothWays)
+{
+    EXPECT_EQ(HudPercentFor(0), 100);
+    EXPECT_EQ(HudPercentFor(600), 100);
+    EXPECT_EQ(HudPercentFor(720), 83);
+    EXPECT_EQ(HudPercentFor(1080), 56);
+    EXPECT_EQ(HudPercentFor(1200), 50);
+    EXPECT_EQ(UIHeightForPercent(50), 1200);
+    EXPECT_EQ(UIHeightForPercent(100), 600);
+    EXPECT_EQ(UIHeightForPercent(150), 400);
+}
+
+TEST(SettingsPageArithmetic, FieldOfViewIsShownForTheAspectAndStoredAsTheGamesOwnNear85)
+{
+    EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 4.0f / 3.0f)), 85);
+    EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 16.0f / 9.0f)), 101);
+    EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 7.0f / 3.0f)), 116);
+    EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 32.0f / 9.0f)), 135);
+    EXPECT_EQ(StoredFov(85.3f), 0.0f);
+    EXPECT_EQ(StoredFov(84.6f), 0.0f);
+    EXPECT_EQ(StoredFov(85.5f), 85.5f);
+    EXPECT_EQ(StoredFov(70.0f), 70.0f);
 }
 
 } // namespace

@@ -23,7 +23,8 @@ constexpr const char* kPreviousItem = "tap 0x26; tap 0x0D; frame 3;";
 // Points over the footer's text, where the closing hint or the restart notice stands.
 std::string FooterPoints(const std::string& name)
 {
-    std::string steps = "pixels " + name;
+    // A few frames first: under load the screen shows a frame some presents late.
+    std::string steps = "frame 8; pixels " + name;
     for (int y = 786; y <= 806; y += 2)
         for (int x = 600; x <= 760; x += 2)
             steps += " " + std::to_string(x) + " " + std::to_string(y);
@@ -47,7 +48,7 @@ int RedInFooter(const Game& game, const std::string& report)
 // smaller through the core's client-size hook.
 std::string SeamPoints(const std::string& name)
 {
-    std::string steps = "pixels " + name;
+    std::string steps = "frame 8; pixels " + name;
     for (int x : {470, 960})
         for (int i = 0; i < 20; ++i)
             steps += " " + std::to_string(x + i) + " 1000";
