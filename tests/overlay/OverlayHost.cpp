@@ -217,6 +217,16 @@ bool RedirectCreateProcess(HMODULE module)
     return redirected;
 }
 
+// Clicks and keys go to the overlay only as they would with the game in front; a window of another program in
+// front counts as a lost focus, so that the test repeats the run.
+void TakeForeground()
+{
+    SetForegroundWindow(GameWindow());
+    Pump();
+    if (GetForegroundWindow() != GameWindow())
+        ++g_focusLost;
+}
+
 unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -307,7 +317,7 @@ void RunStep(const std::vector<std::string>& w)
         const UINT message = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
         Post(message, vk, KeyLParam(vk, has("repeat"), up, sys));
     } else if (verb == "tap") {
-        SetForegroundWindow(GameWindow());
+        TakeForeground();
         const UINT vk = static_cast<UINT>(Number(arg(1)));
         Post(WM_KEYDOWN, vk, KeyLParam(vk, false, false, false));
         Frame();
@@ -323,7 +333,7 @@ void RunStep(const std::vector<std::string>& w)
         const UINT message = verb == "down" ? WM_LBUTTONDOWN : verb == "up" ? WM_LBUTTONUP : WM_LBUTTONDBLCLK;
         Post(message, verb == "up" ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
     } else if (verb == "click" || verb == "drag") {
-        SetForegroundWindow(GameWindow());
+        TakeForeground();
         const bool drag = verb == "drag";
         const int x2 = drag ? static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10)) : x;
         const int y2 = drag ? static_cast<int>(std::strtol(arg(4).c_str(), nullptr, 10)) : y;

@@ -101,7 +101,7 @@ TEST(SettingsPage, AChangeThatNeedsARestartShowsTheNoticeForTheRestOfTheProcess)
     EXPECT_GT(RedInFooter(game, "restart"), 20) << game.Dump();
     EXPECT_GT(RedInFooter(game, "reopened"), 20);
     EXPECT_EQ(game.Setting(L"Graphics", L"MSAA"), L"2");
-    EXPECT_EQ(game.Setting(L"Display", L"ScalingFilter"), L"point") << "FSR 1.0 is the last item: Down stays";
+    EXPECT_EQ(game.Setting(L"Display", L"ScalingFilter"), L"point") << "Down from FSR 1.0, the last item, wraps to the first";
     EXPECT_EQ(CountLines(game.CoreLog(), "Settings reloaded"), 2) << game.Dump();
 }
 
