@@ -98,4 +98,22 @@ TEST(OverlayRuntime, AltEnterStillReachesTheCoreWhileTheOverlayIsOpen)
     EXPECT_NE(FindLine(core, "Window placed: windowed"), -1) << game.folder.ReadFile(L"Kelvane\\core.log");
 }
 
+TEST(OverlayRuntime, WithoutTheCoreF10StillOpensAndClosesTheOverlay)
+{
+    StandInOptions options;
+    options.withCore = false;
+    Game game("WithoutCore", options);
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 1; frame 3; key 0x79; frame 3; report opened; pixels open 30 30 316 226;"
+                         "key 0x1B; frame 3; pixels closed 30 30 316 226"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("opened", "overlayOpen"), "-1") << "no shared block without the core";
+    EXPECT_FALSE(Holds(game.Get("opened", "messages"), "100", "79"));
+    // Without the core the engine's own 640 x 480 window stays (client 632 x 453, the 4:3 image pillarboxed
+    // by 14 pixels): the settings window lies in its middle.
+    EXPECT_TRUE(Near(game.Pixel("open", "30,30"), kDimmedGame)) << Show(game.Pixel("open", "30,30"));
+    EXPECT_GT(game.Pixel("open", "316,226").r, 150) << Show(game.Pixel("open", "316,226"));
+    EXPECT_TRUE(Near(game.Pixel("closed", "316,226"), kGame)) << Show(game.Pixel("closed", "316,226"));
+}
+
 } // namespace

@@ -161,6 +161,16 @@ TEST(OverlayLifecycle, TheXInputLibraryStaysLoadedAfterShutdown)
     wchar_t name[MAX_PATH] = {};
     GetModuleFileNameW(xinput, name, MAX_PATH);
     EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OverlayWindowProc));
+    // A presenter destroyed with the overlay open and a new one made: the overlay is open again.
+    overlay.SetOpen(true);
+    overlay.Shutdown();
+    EXPECT_FALSE(overlay.initialised);
+    EXPECT_TRUE(overlay.open);
+    ASSERT_TRUE(overlay.Initialize(window, device.Get(), context.Get()));
+    EXPECT_TRUE(overlay.initialised);
+    EXPECT_TRUE(overlay.open);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OverlayWindowProc));
+    overlay.SetOpen(false);
     overlay.Shutdown();
     EXPECT_FALSE(overlay.initialised);
     EXPECT_NE(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OverlayWindowProc));
