@@ -88,10 +88,7 @@ void* CurrentLogDevice(const void* global) {
 
 }  // namespace
 
-}  // namespace gamepad
-
 void ApplyGamepadBindings() {
-    using namespace gamepad;
     if (g_bindingsPending.exchange(0) == 0) return;
     // The request is used up either way: the commands wait for the next map load or input initialisation.
     if (!GetSettings().GamepadEnabled) return;
@@ -114,6 +111,8 @@ void ApplyGamepadBindings() {
     }
     Log("Gamepad bindings applied");
 }
+
+}  // namespace gamepad
 
 void InstallGamepadBindingHooks() {
     if (!GetSettings().GamepadEnabled) return;

@@ -3,15 +3,13 @@
 // initialisation the pad's fixed bindings are sent to it as console commands, at the next input update and
 // only while a pad is connected.
 
-namespace kelvane {
+namespace kelvane::gamepad {
 
-namespace gamepad {
 // The console commands, in the order they are sent.
 extern const char* const GamepadBindingCommands[20];
-}  // namespace gamepad
 
 // Runs at the start of every engine input update: sends the bindings once when a map load or an input
 // initialisation asked for them since the last update.
 void ApplyGamepadBindings();
 
-}  // namespace kelvane
+}  // namespace kelvane::gamepad

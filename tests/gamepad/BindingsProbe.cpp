@@ -66,7 +66,7 @@ void RunStep(const std::string& step) {
         PROBE("inputinit done");
     } else if (verb == "update") {
         PROBE("update");
-        ApplyGamepadBindings();
+        gamepad::ApplyGamepadBindings();
         PROBE("update done");
     } else if (verb == "viewport") {
         GetWindowManagerState().currentViewport = g_viewport;
