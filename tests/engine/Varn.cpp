@@ -19,6 +19,7 @@
 //   config:S,K             the live value in the engine's configuration cache
 //   ini:S,K,V              writes one key of Kelvane\VarnKelvane.ini
 //   call:Function          calls a stand-in engine function (see Calls below), so that a hook shows
+//   loadmap:NAME, inputinit, inputupdate   map load, input set-up and input update (GamepadSteps.cpp)
 #include <windows.h>
 
 #include <objbase.h>
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "GamepadSteps.h"
 #include "StandInCore.h"
 #include "shared/CoreExports.h"
 
@@ -232,6 +234,7 @@ void RunStep(const std::string& step) {
         Journal("ini [%s] %s=%s", args[0].c_str(), args[1].c_str(), args[2].c_str());
     } else if (verb == "call") {
         CallStep(rest);
+    } else if (RunGamepadStep(verb, rest)) {
     } else {
         Journal("unknown step %s", step.c_str());
     }
