@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "PresenterTestDevice.h"
 #include "renderer/Presenter.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
 
 using namespace kelvane;
 using namespace kelvane::d3d8;
+using kelvane::test::PumpMessages;
 
 namespace {
 
@@ -51,15 +53,6 @@ double ThreadCpuMs()
     return ms(kernel) + ms(user);
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 HWND MakeWindow(const wchar_t* title, int width, int height, bool visible)
 {
     WNDCLASSW wc = {};
@@ -71,7 +64,7 @@ HWND MakeWindow(const wchar_t* title, int width, int height, bool visible)
                                   nullptr, wc.hInstance, nullptr);
     if (window && visible)
         ShowWindow(window, SW_SHOWNOACTIVATE);
-    Pump();
+    PumpMessages();
     return window;
 }
 
@@ -111,12 +104,12 @@ template <typename Frame>
 double TimeFrames(Frame frame)
 {
     for (int i = 0; i < kWarmupFrames; ++i) {
-        Pump();
+        PumpMessages();
         frame();
     }
     std::vector<double> times;
     for (int i = 0; i < kMeasuredFrames; ++i) {
-        Pump();
+        PumpMessages();
         const int64_t start = Now();
         frame();
         times.push_back((Now() - start) * 1000.0 / Frequency());
@@ -230,18 +223,7 @@ int main()
     HWND deviceWindow = MakeWindow(L"Device window", 64, 64, false);
     IDirect3D9Ex* d3d9 = nullptr;
     IDirect3DDevice9Ex* device9 = nullptr;
-    D3DPRESENT_PARAMETERS pp = {};
-    pp.BackBufferWidth = 64;
-    pp.BackBufferHeight = 64;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = deviceWindow;
-    pp.Windowed = TRUE;
-    if (FAILED(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d9)) ||
-        FAILED(d3d9->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, deviceWindow,
-                                    D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, &pp, nullptr,
-                                    &device9))) {
+    if (!kelvane::test::CreatePresenterDevice9(deviceWindow, &d3d9, &device9)) {
         std::printf("Direct3D 9Ex device could not be made\n");
         return 1;
     }

@@ -42,12 +42,14 @@
 #include <vector>
 
 #include "MethodPatch.h"
+#include "PresenterTestDevice.h"
 #include "renderer/Presenter.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
 
 using namespace kelvane;
 using namespace kelvane::d3d8;
+using kelvane::test::PumpMessages;
 
 namespace {
 
@@ -65,15 +67,6 @@ void Result(const char* format, ...)
     va_end(args);
     fputc('\n', g_results);
     fflush(g_results);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -241,20 +234,8 @@ struct Host {
                                        nullptr, wc.hInstance, nullptr);
         if (!gameWindow || !deviceWindow)
             return false;
-        Pump();
-        if (FAILED(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d9)))
-            return false;
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = deviceWindow;
-        pp.Windowed = TRUE;
-        if (FAILED(d3d9->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, deviceWindow,
-                                        D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, &pp, nullptr,
-                                        &device9)))
+        PumpMessages();
+        if (!kelvane::test::CreatePresenterDevice9(deviceWindow, &d3d9, &device9))
             return false;
         presenter = new Presenter();
         g_presenter = presenter;
@@ -430,7 +411,7 @@ struct Host {
         int w, h;
         ClientSize(gameWindow, width, height, &w, &h);
         SetWindowPos(gameWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Pump();
+        PumpMessages();
     }
 };
 
@@ -521,13 +502,13 @@ int main()
             int n = 1;
             in >> n;
             for (int i = 0; i < n; ++i) {
-                Pump();
+                PumpMessages();
                 auto start = std::chrono::steady_clock::now();
                 host.presenter->Present(host.image, host.haveRect ? &host.rect : nullptr,
                                         host.haveRamp ? &host.ramp : nullptr);
                 Result("present %.3f %.3f", Milliseconds(start), Milliseconds(g_start));
             }
-            Pump();
+            PumpMessages();
         } else if (command == "capture") {
             std::string name;
             in >> name;
@@ -546,10 +527,10 @@ int main()
             host.Resize(w, h);
         } else if (command == "minimize") {
             ShowWindow(host.gameWindow, SW_SHOWMINNOACTIVE);
-            Pump();
+            PumpMessages();
         } else if (command == "restore") {
             ShowWindow(host.gameWindow, SW_SHOWNOACTIVATE);
-            Pump();
+            PumpMessages();
         } else if (command == "pace") {
             int n = 1;
             in >> n;
