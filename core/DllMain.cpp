@@ -6,6 +6,7 @@
 #include "../shared/Settings.h"
 #include "HookToolkit.h"
 #include "Installers.h"
+#include "XInputJoystick.h"
 
 using namespace kelvane;
 
@@ -38,6 +39,8 @@ void StartUp(HINSTANCE instance) {
     Log("Game dir: %ls", BaseFolder().c_str());
     LoadSettings(GetSettings());
     LogGameModules();
+    // The pad is offered whether or not the engine can be patched.
+    gamepad::RegisterGamepadDevice();
     if (!SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
         Log("SetThreadDpiAwarenessContext failed (%lu)", GetLastError());
     if (!InitHooking()) return;

@@ -8,6 +8,5 @@ void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}
 void InstallFontTextureHooks() {}
 void InstallMovieHooks() {}
-void InstallGamepadBindingHooks() {}
 
 }  // namespace kelvane

@@ -24,6 +24,13 @@ constexpr int32_t kMaxRenderSide = 8192;
 // replace.
 int g_capSuspended = 0;
 
+// A size the engine was told that the back buffer did not follow, and the capped size that held instead: while
+// both still apply, telling the engine the larger size again would only cost a second device reset.
+struct RememberedCap {
+    RenderSize wanted;
+    RenderSize held;
+} g_rememberedCap;
+
 // The last "Render size" line, so that a size applied again and again is logged once.
 struct LoggedRenderSize {
     int32_t width = -1, height = -1, clientWidth = -1, clientHeight = -1;
@@ -200,17 +207,21 @@ void ApplyRenderSize()
     const int32_t percent = GetSettings().RenderScale;
     RenderSize size = ComputeRenderSize(percent);
     const RenderSize wanted = ComputeUncappedRenderSize(percent);
-    if (size != wanted) {
+    if (size != wanted && g_rememberedCap.wanted == wanted && g_rememberedCap.held == size) {
+        SendRenderSizeToEngine(size);
+    } else if (size != wanted) {
         // The back buffer is the one the engine made for an earlier, smaller size. Capping to it would keep the
         // render size from ever growing with the window, since the engine only remakes its device at the size
         // it is told. Tell it the size the window wants; the renderer's back buffer follows when the engine
-        // resets its device. Only if it did not follow does the cap apply.
+        // resets its device. Only if it did not follow does the cap apply, and it is remembered.
         ++g_capSuspended;
         SendRenderSizeToEngine(wanted);
         --g_capSuspended;
         size = ComputeRenderSize(percent);
-        if (size != wanted)
+        if (size != wanted) {
+            g_rememberedCap = {wanted, size};
             SendRenderSizeToEngine(size);
+        }
     } else {
         SendRenderSizeToEngine(size);
     }

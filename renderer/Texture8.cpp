@@ -2,6 +2,7 @@
 
 #include "../shared/Log.h"
 #include "Device8.h"
+#include "TextureDump.h"
 #include "TextureLevels.h"
 
 namespace kelvane::d3d8 {
@@ -80,5 +81,7 @@ HRESULT Texture8::AddDirtyRect(const RECT* pDirtyRect) {
     MarkDirty();
     return TypedShadow()->AddDirtyRect(pDirtyRect);
 }
+
+void Texture8::OnBeforeUpload() { DumpTextureLevel0(TypedShadow()); }
 
 }  // namespace kelvane::d3d8

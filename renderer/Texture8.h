@@ -16,6 +16,9 @@ public:
     HRESULT STDMETHODCALLTYPE UnlockRect(UINT Level) override;
     HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT* pDirtyRect) override;
 
+    // The texture dump, just before each managed upload.
+    void OnBeforeUpload() override;
+
 private:
     Texture8(Device8* device, IDirect3DTexture9* texture, IDirect3DTexture9* shadow, D3DPOOL poolAsked, UINT width,
              UINT height);

@@ -26,6 +26,24 @@ std::wstring ExtendedLengthPath(const std::wstring& path) {
     return unc ? L"\\\\?\\UNC\\" + normal.substr(2) : L"\\\\?\\" + normal;
 }
 
+std::wstring ProfileFilePath(const std::wstring& folder, const std::wstring& file) {
+    if (folder.empty()) return {};
+    std::wstring path = folder + file;
+    if (path.size() < MAX_PATH) return path;
+    std::wstring extended = ExtendedLengthPath(folder);
+    DWORD length = GetShortPathNameW(extended.c_str(), nullptr, 0);
+    if (length == 0) return {};
+    std::wstring shortFolder(length, L'\0');
+    length = GetShortPathNameW(extended.c_str(), shortFolder.data(), length);
+    if (length == 0) return {};
+    shortFolder.resize(length);
+    if (shortFolder.compare(0, 4, L"\\\\?\\") == 0 && shortFolder.compare(0, 8, L"\\\\?\\UNC\\") != 0) {
+        shortFolder.erase(0, 4);
+    }
+    std::wstring shortPath = shortFolder + file;
+    return shortPath.size() < MAX_PATH ? shortPath : std::wstring();
+}
+
 std::wstring ExecutableFolder() {
     // A game installed deep enough to pass MAX_PATH must not have its name cut, which would move the data
     // folder to one of its parents: the buffer grows until the whole name fits.

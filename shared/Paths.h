@@ -19,5 +19,10 @@ std::wstring FolderOfPath(const std::wstring& path);
 // The path in the "\\?\" form that file calls accept beyond MAX_PATH characters, when it is that long and
 // absolute; otherwise the path unchanged.
 std::wstring ExtendedLengthPath(const std::wstring& path);
+// folder + file as a name the profile functions (Get/WritePrivateProfileString) can open: they cannot open a
+// name of MAX_PATH characters or more, so a longer one is given through the short (8.3) form of the folder.
+// Empty when folder is empty (the profile functions would take a bare name as one in the Windows directory)
+// or when no form of the name fits.
+std::wstring ProfileFilePath(const std::wstring& folder, const std::wstring& file);
 
 }  // namespace kelvane

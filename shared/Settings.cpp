@@ -132,21 +132,9 @@ Settings& GetSettings() {
 
 std::wstring SettingsFilePath() {
     std::wstring path = DataFilePath(kSettingsFile);
-    if (path.size() < MAX_PATH) return path;
-    // The profile functions cannot open a longer name; the short (8.3) form of the same folder may fit.
-    std::wstring folder = FolderOfPath(path);
-    std::wstring extended = ExtendedLengthPath(folder);
-    DWORD length = GetShortPathNameW(extended.c_str(), nullptr, 0);
-    if (length > 0) {
-        std::wstring shortFolder(length, L'\0');
-        length = GetShortPathNameW(extended.c_str(), shortFolder.data(), length);
-        shortFolder.resize(length);
-        if (shortFolder.compare(0, 4, L"\\\\?\\") == 0 && shortFolder.compare(0, 8, L"\\\\?\\UNC\\") != 0) {
-            shortFolder.erase(0, 4);
-        }
-        std::wstring shortPath = shortFolder + kSettingsFile;
-        if (length > 0 && shortPath.size() < MAX_PATH) return shortPath;
-    }
+    if (path.empty()) return path;
+    std::wstring usable = ProfileFilePath(FolderOfPath(path), kSettingsFile);
+    if (!usable.empty()) return usable;
     static bool reported = false;
     if (!reported) {
         reported = true;
@@ -180,7 +168,10 @@ void LoadSettingsFromFile(const std::wstring& file, Settings& settings) {
     settings.RawMouse = ReadSwitch(file, L"Input", L"RawMouse", defaults.RawMouse);
     settings.MouseSmoothing = ReadSwitch(file, L"Input", L"MouseSmoothing", defaults.MouseSmoothing);
     settings.Sensitivity = ReadFloat(file, L"Input", L"Sensitivity", defaults.Sensitivity, 0.01f, 20.0f);
-    // GamepadEnabled has no key: it keeps whatever the record held.
+    // GamepadEnabled keeps whatever the record held unless the file has the hand-written key Gamepad, which no
+    // save ever writes.
+    if (!ReadString(file, L"Input", L"Gamepad", L"").empty())
+        settings.GamepadEnabled = ReadSwitch(file, L"Input", L"Gamepad", false);
     settings.FOV = ReadFloat(file, L"Game", L"FOV", defaults.FOV, 0.0f, 150.0f);
     settings.SkipIntro = ReadSwitch(file, L"Game", L"SkipIntro", defaults.SkipIntro);
     settings.FontStyle = std::clamp(ReadInteger(file, L"Game", L"FontStyle", defaults.FontStyle), 0, 2);

@@ -6,16 +6,71 @@
 #   amd-fsr/   the published FSR 1 reference headers, used only by tests as an oracle (Debian's godot source package)
 #   fonts/     the overlay's two TrueType faces (npm)
 # A second run finds every stamp and fetches nothing. Usage: fetch-deps.sh [CACHE_DIR]
+# fetch-deps.sh --print-archive prints the Debian archive (URI and keyring) the sources come from and exits.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+
+fail() { echo "fetch-deps: $*" >&2; exit 1; }
+
+# The Debian archive the machine's apt is set up with, as "URI KEYRING": the first entry of a release suite
+# (a plain code name, not -updates or -security) in the deb822 files (sources.list.d/*.sources) or the one-line
+# ones (sources.list, sources.list.d/*.list). Nothing is printed when there is none. APT_ETC overrides /etc/apt.
+machine_archive() {
+  local etc=${APT_ETC:-/etc/apt}
+  local default_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  local files=() f found
+  for f in "$etc"/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    found=$(awk -v keyring="$default_keyring" '
+      function flush() {
+        if (!found && types ~ /(^| )deb(-src)?( |$)/ && release && uri != "" && enabled != "no") {
+          print uri, (signed != "" ? signed : keyring); found = 1
+        }
+        types = ""; uri = ""; release = 0; signed = ""; enabled = ""
+      }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      {
+        key = tolower($1); sub(/:$/, "", key)
+        if (key == "types") { types = ""; for (i = 2; i <= NF; i++) types = types " " $i; sub(/^ /, "", types) }
+        else if (key == "uris") uri = $2
+        else if (key == "suites") { for (i = 2; i <= NF; i++) if ($i !~ /[-\/]/) release = 1 }
+        else if (key == "signed-by") signed = $2
+        else if (key == "enabled") enabled = tolower($2)
+      }
+      END { flush() }' "$f")
+    if [ -n "$found" ]; then echo "$found"; return 0; fi
+  done
+  files=()
+  for f in "$etc"/sources.list "$etc"/sources.list.d/*.list; do [ -f "$f" ] && files+=("$f"); done
+  [ ${#files[@]} -gt 0 ] || return 0
+  awk -v keyring="$default_keyring" '
+    /^[ \t]*(deb|deb-src)[ \t]/ {
+      signed = ""; i = 2
+      if ($2 ~ /^\[/) {
+        for (; i <= NF; i++) {
+          if ($i ~ /^\[?signed-by=/) { signed = $i; sub(/^\[?signed-by=/, "", signed); sub(/\]$/, "", signed) }
+          if ($i ~ /\]$/) { i++; break }
+        }
+      }
+      uri = $i; suite = $(i + 1)
+      if (uri != "" && suite != "" && suite !~ /[-\/]/) { print uri, (signed != "" ? signed : keyring); exit }
+    }' "${files[@]}"
+}
+
+if [ "${1:-}" = "--print-archive" ]; then
+  archive=$(machine_archive)
+  [ -n "$archive" ] || fail "no Debian archive is configured in ${APT_ETC:-/etc/apt} (sources.list or sources.list.d)"
+  echo "$archive"
+  exit 0
+fi
+
 deps=${1:-${KELVANE_DEPS_DIR:-$here/../.deps}}
 mkdir -p "$deps"
 deps=$(cd "$deps" && pwd)
 dl="$deps/downloads"
 mkdir -p "$dl"
-
-fail() { echo "fetch-deps: $*" >&2; exit 1; }
 
 # One lock per cache folder, so parallel builds sharing a cache do not fetch twice.
 exec 9>"$deps/.lock"
@@ -27,14 +82,10 @@ apt_ready=0
 prepare_apt() {
   [ $apt_ready -eq 1 ] && return 0
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-  local uri="http://deb.debian.org/debian"
-  local keyring="/usr/share/keyrings/debian-archive-keyring.gpg"
-  # Use the archive the machine is already set up with, when it names one.
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    local u
-    u=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources)
-    [ -n "$u" ] && uri=$u
-  fi
+  local archive uri keyring
+  archive=$(machine_archive)
+  [ -n "$archive" ] || fail "no Debian archive is configured in ${APT_ETC:-/etc/apt} (sources.list or sources.list.d): add one to fetch the source packages"
+  read -r uri keyring <<<"$archive"
   cat >"$apt_dir/sources.list" <<SRC
 deb-src [signed-by=$keyring] $uri bookworm main
 deb-src [signed-by=$keyring] $uri trixie main

@@ -3,7 +3,7 @@
 // with what the engine received. The core's log goes to Kelvane\core.log as in the game.
 //
 //   CoreProbe.exe hooks | deferred <file name to load> | redirect | bridge | layout | font-miss |
-//                 config <mode> | reload | fields
+//                 config <mode> | reload | fields | overrides | lookups
 #include <windows.h>
 
 #include <shellapi.h>
@@ -17,6 +17,7 @@
 #include "core/EngineMemory.h"
 #include "core/EngineObjects.h"
 #include "core/HookToolkit.h"
+#include "core/Installers.h"
 #include "core/ScriptBridge.h"
 #include "shared/CoreExports.h"
 #include "shared/Log.h"
@@ -391,6 +392,44 @@ void Fields() {
     PROBE("code read=%d write=%d", ReadField(code, kCode, byte), WriteField(code, kCode, uint8_t(0xCC)));
 }
 
+// ---- lookups the engine answers by its arguments ----
+
+void GreetFromClass(standin::UObject*, standin::UFunction*, uint8_t*) { StandIn_Journal("Greet ran: class"); }
+void GreetFromState(standin::UObject*, standin::UFunction*, uint8_t*) { StandIn_Journal("Greet ran: state"); }
+
+void Lookups() {
+    LoadEngine();
+    // Through the core: any package, subclasses included, the state's function first.
+    UObject* font = FindEngineObject(FindClass("Object"), "MenuFont");
+    PROBE("core find subclass object=%s", GetObjectName(font));
+    standin::UClass* stateful = StandIn_DefineClass("ProbeStateful", StandIn_FindClass("Object"), 0x40);
+    StandIn_DefineFunction(stateful, "Greet", 0, &GreetFromClass);
+    standin::UStruct* busy = StandIn_DefineState("Busy");
+    StandIn_DefineStateFunction(busy, "Greet", 0, &GreetFromState);
+    standin::UObject* object = StandIn_NewObject(stateful, "Greeter");
+    StandIn_SetState(object, busy);
+    {
+        ScriptCall call(reinterpret_cast<UObject*>(object), "Greet");
+        PROBE("core call in state=%d", call.Call());
+    }
+    // The same engine functions called with other arguments than the core's answer otherwise.
+    using StaticFindObjectFn = standin::UObject* (*)(standin::UClass*, standin::UObject*, const char*, int32_t);
+    using FindFunctionFn = standin::UFunction*(KELVANE_THISCALL*)(standin::UObject*, standin::FName, int32_t);
+    auto find = ExportOf<StaticFindObjectFn>("Core.dll", "?StaticFindObject@UObject@@SAPAV1@PAVUClass@@PAV1@PBDH@Z");
+    auto findFunction = ExportOf<FindFunctionFn>("Core.dll", "?FindFunction@UObject@@QAEPAVUFunction@@VFName@@H@Z");
+    standin::UObject* anyPackage = reinterpret_cast<standin::UObject*>(intptr_t(-1));
+    standin::UClass* objectClass = StandIn_FindClass("Object");
+    PROBE("engine find exact=%p inexact=%d", static_cast<void*>(find(objectClass, anyPackage, "MenuFont", 1)),
+          find(objectClass, anyPackage, "MenuFont", 0) != nullptr);
+    PROBE("engine find outer null=%p self=%p", static_cast<void*>(find(objectClass, nullptr, "MenuFont", 0)),
+          static_cast<void*>(find(objectClass, object, "MenuFont", 0)));
+    standin::FName greet{StandIn_Name("Greet")};
+    standin::UFunction* stateFunction = findFunction(object, greet, 0);
+    standin::UFunction* globalFunction = findFunction(object, greet, 1);
+    PROBE("engine function state=%d global=%d", stateFunction && stateFunction->Native == &GreetFromState,
+          globalFunction && globalFunction->Native == &GreetFromClass);
+}
+
 }  // namespace
 
 int main() {
@@ -411,6 +450,8 @@ int main() {
     else if (scenario == L"config") Config(argument);
     else if (scenario == L"reload") Reload();
     else if (scenario == L"fields") Fields();
+    else if (scenario == L"overrides") InstallEngineConfigOverrides();
+    else if (scenario == L"lookups") Lookups();
     else return 2;
     PROBE("done");
     return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "StandInGame.h"
 
@@ -72,8 +73,17 @@ TEST(CoreStartup, LogsBannerFolderAndModulesInOrderAndShutdownLast) {
     }
     EXPECT_EQ(log[8], "  D3DDrv.dll   not loaded");
     EXPECT_EQ(log.back(), "Shutdown");
-    // Wine grants no per-monitor DPI awareness: reported with its error code, start-up goes on.
-    EXPECT_GE(FindLine(log, "SetThreadDpiAwarenessContext failed (87)"), 0);
+    // Per-monitor DPI awareness is granted or not by the system (Wine refuses it with 87): what this machine
+    // answers, asked from a thread of our own, decides which log line start-up must have written.
+    DWORD dpiError = 0;
+    std::thread([&dpiError] {
+        if (!SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) dpiError = GetLastError();
+    }).join();
+    if (dpiError != 0) {
+        EXPECT_GE(FindLine(log, "SetThreadDpiAwarenessContext failed (" + std::to_string(dpiError) + ")"), 0);
+    } else {
+        EXPECT_EQ(CountLines(log, "SetThreadDpiAwarenessContext failed"), 0);
+    }
     EXPECT_EQ(CountLines(log, "MinHook init failed"), 0);
 }
 

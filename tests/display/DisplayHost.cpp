@@ -26,6 +26,8 @@
 //   blitflags N                sets the window viewport's field at 0x1A4
 //   sizing NAME EDGE L T R B   the user drags an edge (WMSZ_ value) to this outer rectangle; reports the result
 //   addskew N                  the engine's FArray::Add answers N more than the first added element's index
+//   maxbackbuffer W H          the render device makes no back buffer larger than W x H
+//   wmsize                     the game window receives a WM_SIZE for its current client size
 #include <windows.h>
 
 #include <cstdio>
@@ -388,6 +390,14 @@ void RunStep(const std::string& step)
     } else if (verb == "addskew") {
         std::sscanf(rest.c_str(), "%d", &a);
         Export<void(__cdecl*)(int32_t)>(GetModuleHandleA("Core.dll"), "StandIn_SetArrayAddSkew")(a);
+    } else if (verb == "maxbackbuffer") {
+        std::sscanf(rest.c_str(), "%d %d", &a, &b);
+        Export<void(__cdecl*)(int32_t, int32_t)>(g_d3dDrv, "StandInLimitBackBuffer")(a, b);
+    } else if (verb == "wmsize") {
+        RECT client{};
+        GetClientRect(GameWindow(), &client);
+        SendMessageW(GameWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+        Pump();
     } else if (!verb.empty()) {
         std::fprintf(g_out, "unknown step: %s\n", step.c_str());
     }

@@ -302,6 +302,27 @@ TEST(DisplayRenderSize, RenderSizeFollowsAGrowingWindowAndTheBackBufferFollowsIt
     EXPECT_EQ(game.Setting("WindowHeight"), std::to_string(sh));
 }
 
+// A device that cannot make the back buffer the window wants: the capped size holds, and once that is known a
+// later apply tells the engine only that size (one device reset, not two).
+TEST(DisplayRenderSize, ACappedRenderSizeIsRememberedSoLaterAppliesResetTheDeviceOnce)
+{
+    Game game("Capped", "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\n");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("maxbackbuffer 1024 576; open 640 480 0; frame; wmsize; frame; report a; wmsize; frame; "
+                         "report b; wmsize; frame; report c"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("a", "client"), "1280x720") << game.Dump();
+    for (const char* report : {"a", "b", "c"}) {
+        EXPECT_EQ(game.Get(report, "render"), "1024x576") << report << game.Dump();
+        EXPECT_EQ(game.Get(report, "sharedBackBuffer"), "1024x576") << report;
+    }
+    const int a = std::stoi(game.Get("a", "sizeMsgs"));
+    const int b = std::stoi(game.Get("b", "sizeMsgs"));
+    const int c = std::stoi(game.Get("c", "sizeMsgs"));
+    EXPECT_EQ(b - a, 1) << game.Dump();
+    EXPECT_EQ(c - b, 1) << game.Dump();
+}
+
 TEST(DisplayRenderSize, TheEnginesOwnModeRequestsGetTheRenderSizeAndAreLoggedOnce)
 {
     Game game("EngineSetRes", "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\n");

@@ -249,6 +249,12 @@ extern "C" STANDIN_HOOKABLE UObject* UObject_StaticFindObject(UClass* objectClas
     StandIn_Journal("StaticFindObject %s %s", objectClass ? StandIn_NameText(objectClass->Name.Index) : "(any)",
                     name ? name : "(null)");
     if (!name) return nullptr;
+    // The stand-in keeps no packages: all its objects live inside one, so only the any-package outer (-1) finds
+    // them. A null outer asks for top-level packages, another object for that object's contents: none here.
+    if (outer != reinterpret_cast<UObject*>(intptr_t(-1))) {
+        StandIn_Journal("StaticFindObject outer=%p: not the any-package outer, nothing found", static_cast<void*>(outer));
+        return nullptr;
+    }
     for (UObject* object : Objects()) {
         if (_stricmp(StandIn_NameText(object->Name.Index), name) != 0) continue;
         if (objectClass && (exactClass ? object->Class != objectClass : !IsA(object, objectClass))) continue;
@@ -277,9 +283,23 @@ extern "C" STANDIN_THISCALL STANDIN_HOOKABLE FName* FName_Construct(FName* self,
     return self;
 }
 
+namespace {
+// StandIn_SetState: the state an object is in, whose functions override its class's.
+std::map<const UObject*, UStruct*>& States() {
+    static std::map<const UObject*, UStruct*> states;
+    return states;
+}
+}  // namespace
+
+// Like the engine: without the global flag the functions of the object's current state come first; with it,
+// only its class's own.
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE UFunction* UObject_FindFunction(const UObject* self, FName name,
                                                                             int32_t global) {
     UClass* functionClass = StandIn_FindClass("Function");
+    auto state = States().find(self);
+    if (!global && state != States().end())
+        for (UField* f = state->second->Children; f; f = f->Next)
+            if (f->Class == functionClass && f->Name.Index == name.Index) return static_cast<UFunction*>(f);
     for (UStruct* s = self->Class; s; s = static_cast<UStruct*>(s->SuperField))
         for (UField* f = s->Children; f; f = f->Next)
             if (f->Class == functionClass && f->Name.Index == name.Index) return static_cast<UFunction*>(f);
@@ -446,3 +466,22 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
 
 // An engine build whose FArray::Add answers another index than the first added element's.
 extern "C" void StandIn_SetArrayAddSkew(int32_t skew) { g_arrayAddSkew = skew; }
+
+extern "C" UStruct* StandIn_DefineState(const char* name) {
+    UStruct* state = static_cast<UStruct*>(EngineAlloc(sizeof(UStruct)));
+    state->Name.Index = StandIn_Name(name);
+    state->Class = BuiltInClass("State", StandIn_FindClass("Struct"));
+    state->ObjectIndex = int32_t(Objects().size());
+    Objects().push_back(state);
+    return state;
+}
+
+extern "C" UFunction* StandIn_DefineStateFunction(UStruct* state, const char* name, uint16_t parmsSize,
+                                                  NativeFunction native) {
+    return StandIn_DefineFunction(static_cast<UClass*>(state), name, parmsSize, native);
+}
+
+extern "C" void StandIn_SetState(UObject* object, UStruct* state) {
+    if (state) States()[object] = state;
+    else States().erase(object);
+}

@@ -31,8 +31,17 @@ void ReadBackBuffer()
     }
 }
 
+// StandInLimitBackBuffer: the largest back buffer this device makes (0 = no limit), as on a graphics card whose
+// limit lies below the size asked for.
+int32_t g_maxWidth = 0;
+int32_t g_maxHeight = 0;
+
 bool SetMode(HWND window, int32_t width, int32_t height)
 {
+    if (g_maxWidth > 0 && width > g_maxWidth)
+        width = g_maxWidth;
+    if (g_maxHeight > 0 && height > g_maxHeight)
+        height = g_maxHeight;
     D3DPRESENT_PARAMETERS params{};
     params.BackBufferWidth = static_cast<UINT>(width);
     params.BackBufferHeight = static_cast<UINT>(height);
@@ -128,6 +137,12 @@ int32_t __cdecl StandInPresentFrame(uint32_t color)
     ++g_record.presents;
     ReadBackBuffer();
     return static_cast<int32_t>(result);
+}
+
+void __cdecl StandInLimitBackBuffer(int32_t width, int32_t height)
+{
+    g_maxWidth = width;
+    g_maxHeight = height;
 }
 
 } // extern "C"

@@ -57,3 +57,10 @@ STANDIN_CORE_API int32_t StandIn_OrdinalImport();
 
 // From now on FArray::Add returns the index of the first added element plus skew.
 STANDIN_CORE_API void StandIn_SetArrayAddSkew(int32_t skew);
+
+// Script states: a state holds functions that, while an object is in it, override its class's functions of the
+// same name (FindFunction without the global flag finds them first). A null state leaves the object stateless.
+STANDIN_CORE_API standin::UStruct* StandIn_DefineState(const char* name);
+STANDIN_CORE_API standin::UFunction* StandIn_DefineStateFunction(standin::UStruct* state, const char* name,
+                                                                 uint16_t parmsSize, standin::NativeFunction native);
+STANDIN_CORE_API void StandIn_SetState(standin::UObject* object, standin::UStruct* state);

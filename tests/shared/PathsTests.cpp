@@ -40,4 +40,24 @@ TEST(ExtendedLengthPath, OnlyLongAbsolutePathsTakeTheExtendedForm) {
     EXPECT_EQ(ExtendedLengthPath(L"C:\\a\\..\\" + deep), L"C:\\a\\..\\" + deep) << "the extended form has no .. steps";
 }
 
+TEST(ProfileFilePath, NamesTheFileBesideTheFolderInAFormTheProfileFunctionsOpen) {
+    EXPECT_EQ(ProfileFilePath(L"", L"Varn.ini"), L"") << "a bare name would land in the Windows directory";
+    EXPECT_EQ(ProfileFilePath(L"C:\\Games\\Varn\\System\\", L"Varn.ini"), L"C:\\Games\\Varn\\System\\Varn.ini");
+    EXPECT_EQ(ProfileFilePath(L"C:\\" + std::wstring(300, L'n') + L"\\", L"Varn.ini"), L"")
+        << "a long folder that does not exist has no short form";
+
+    // A real folder deeper than MAX_PATH: its short form names the same file.
+    kelvane::test::GameFolder root(kelvane::test::CurrentTestName());
+    std::wstring relative;
+    for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'}) relative += std::wstring(60, letter) + L"\\";
+    ASSERT_TRUE(root.MakeFolder(relative));
+    const std::wstring deep = root.Path() + relative;
+    ASSERT_GE(deep.size(), size_t(MAX_PATH));
+    const std::wstring path = ProfileFilePath(deep, L"Varn.ini");
+    ASSERT_FALSE(path.empty());
+    EXPECT_LT(path.size(), size_t(MAX_PATH)) << Narrow(path);
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Section", L"Key", L"Value", path.c_str()));
+    EXPECT_NE(root.ReadFile(relative + L"Varn.ini").find("Key=Value"), std::string::npos);
+}
+
 }  // namespace

@@ -185,4 +185,27 @@ std::string CurrentTestName() {
     return std::string(info->test_suite_name()) + "/" + info->name();
 }
 
+int RunUnixCommand(const std::string& commandLine) {
+    using SpawnFn = LONG(WINAPI*)(char* const argv[], int wait);
+    auto spawn = reinterpret_cast<SpawnFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    if (!spawn) return -1;
+    char sh[] = "/bin/sh", dashC[] = "-c";
+    std::vector<char> text(commandLine.begin(), commandLine.end());
+    text.push_back('\0');
+    char* argv[] = {sh, dashC, text.data(), nullptr};
+    return int(spawn(argv, 1));
+}
+
+std::string UnixPath(const std::wstring& windowsPath) {
+    using UnixNameFn = char*(CDECL*)(const WCHAR* dosName);
+    auto unixName = reinterpret_cast<UnixNameFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(windowsPath.c_str()) : nullptr;
+    if (!name) return {};
+    std::string result(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
 }  // namespace kelvane::test

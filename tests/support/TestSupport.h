@@ -50,6 +50,11 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Deletes a folder and everything below it (links are removed, never followed).
 bool DeleteTree(const std::wstring& folder);
 
+// Runs a shell command line of the machine Wine runs on (/bin/sh -c) and waits for it; its exit status, or -1
+// when it could not be started. UnixPath gives the name of a Windows path there ("" when it has none).
+int RunUnixCommand(const std::string& commandLine);
+std::string UnixPath(const std::wstring& windowsPath);
+
 // "Suite/Name" of the running GoogleTest test: a game folder name of its own for each test.
 std::string CurrentTestName();
 
