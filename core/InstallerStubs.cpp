@@ -6,7 +6,6 @@ namespace kelvane {
 void InstallIntroSkipHooks() {}
 void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}
-void InstallFontTextureHooks() {}
 void InstallMovieHooks() {}
 
 }  // namespace kelvane

@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "renderer/TextureDump.h"
+#include "shared/Settings.h"
 
 namespace kelvane::d3d8::test {
 namespace {
@@ -276,6 +277,19 @@ TEST(TextureDumpHash, AFailedLockGivesZeroAndNoImage) {
     uint32_t width = 0, height = 0;
     EXPECT_FALSE(DecodeSurfaceToBgra(&surface, pixels, width, height));
     EXPECT_EQ(surface.unlocks, 0);
+}
+
+TEST(TextureDumpSwitch, OffTheTextureIsNeverTouched) {
+    // A "texture" in memory that cannot be read: any call into it faults.
+    void* poison = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(poison, nullptr);
+    GetSettings().DumpTextures = false;
+    DumpTextureLevel0(static_cast<IDirect3DTexture9*>(poison));
+    DumpTextureLevel0(nullptr);
+    GetSettings().DumpTextures = true;
+    DumpTextureLevel0(nullptr);  // no shadow: nothing to dump
+    GetSettings().DumpTextures = false;
+    VirtualFree(poison, 0, MEM_RELEASE);
 }
 
 TEST(TextureDumpPalette, ExpandAndBlendUseIntegerDivision) {

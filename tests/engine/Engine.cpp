@@ -1,6 +1,7 @@
 // Stand-in Engine.dll: the engine's font class, viewport console and game engine.
 #include <windows.h>
 
+#include "FontLayout.h"
 #include "StandInCore.h"
 
 using namespace standin;
@@ -33,6 +34,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
         StandIn_NewObject(&FontClassObject, "MenuFont");
         StandIn_NewObject(&FontClassObject, "SmallFont");
         StandIn_NewObject(StandIn_DefineClass("GameEngine", StandIn_FindClass("Object"), 0x100), "GameEngine0");
+        StandIn_CreateFonts(&FontClassObject);
     }
     return TRUE;
 }

@@ -77,6 +77,9 @@ bool SetMode(HWND window, int32_t width, int32_t height)
 }
 
 } // namespace
+
+IDirect3DDevice8* StandInDevice8() { return g_device; }
+
 } // namespace standin
 
 using namespace standin;

@@ -2,6 +2,8 @@
 // The stand-in D3DDrv's render device: what the engine asked of it, for tests to read back.
 #include <cstdint>
 
+struct IDirect3DDevice8;
+
 namespace standin {
 
 struct RenderDeviceRecord {
@@ -18,5 +20,8 @@ struct RenderDeviceRecord {
 
 using RenderDeviceRecordFn = RenderDeviceRecord*(__cdecl*)();
 using PresentFrameFn = int32_t(__cdecl*)(uint32_t color);
+
+// The Direct3D 8 device SetRes made, null before (RenderDevice.cpp).
+IDirect3DDevice8* StandInDevice8();
 
 } // namespace standin
