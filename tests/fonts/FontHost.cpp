@@ -9,6 +9,8 @@
 //   shared                     reports the pending tag;  settag N  sets it
 //   replacement TAG NAME       VarnKelvane_GetReplacement; the pixels go to NAME.raw
 //   draw INDEX NAME X Y ...    draws uploaded texture INDEX over the frame and reports the pixels at the points
+//   setfont FONT FIELD VALUE   spoils a font before the core registers it: FIELD perpage (characters per
+//                              page), pagecount, or pages (the pages pointer, VALUE in hex)
 #include <windows.h>
 
 #include <cstdio>
@@ -94,6 +96,23 @@ void Replacement(int32_t tag, const std::string& name) {
                  untouched ? 0 : image.width, untouched ? 0 : image.height, untouched ? 1 : 0, same ? 1 : 0);
 }
 
+void SetFont(const std::string& name, const std::string& field, const std::string& value) {
+    using FindFn = UObject*(__cdecl*)(UClass*, UObject*, const char*, int32_t);
+    auto find = Export<FindFn>(GetModuleHandleA("Core.dll"), "?StaticFindObject@UObject@@SAPAV1@PAVUClass@@PAV1@PBDH@Z");
+    auto* fontClass = Export<UClass*>(g_engine, "?PrivateStaticClass@UFont@@0VUClass@@A");
+    auto* font = find && fontClass ? static_cast<UFont*>(find(fontClass, reinterpret_cast<UObject*>(-1), name.c_str(), 0))
+                                   : nullptr;
+    if (!font) {
+        std::fprintf(g_out, "setfont %s: no font\n", name.c_str());
+        return;
+    }
+    const long number = std::strtol(value.c_str(), nullptr, field == "pages" ? 16 : 10);
+    if (field == "perpage") font->CharactersPerPage = int32_t(number);
+    else if (field == "pagecount") font->Pages.Num = int32_t(number);
+    else if (field == "pages") font->Pages.Data = reinterpret_cast<void*>(uintptr_t(number));
+    std::fprintf(g_out, "setfont %s %s\n", name.c_str(), field.c_str());
+}
+
 void RunStep(const std::string& step) {
     std::istringstream words(step);
     std::string verb;
@@ -137,6 +156,10 @@ void RunStep(const std::string& step) {
         int x = 0, y = 0;
         while (words >> x >> y) std::fprintf(g_out, " %08x", pixel ? pixel(x, y) : 0u);
         std::fprintf(g_out, "\n");
+    } else if (verb == "setfont") {
+        std::string font, field, value;
+        words >> font >> field >> value;
+        SetFont(font, field, value);
     } else if (!verb.empty()) {
         std::fprintf(g_out, "unknown step: %s\n", step.c_str());
     }

@@ -188,6 +188,22 @@ TEST(FontPages, ReadsAreTaggedOnlyForMipZeroOfRegisteredPagesAndTheLastReadWins)
     EXPECT_EQ(Measure(game.Image("console"), Font("VarnConsoleFont"), 0, 2).notWhite, 0);
 }
 
+TEST(FontPages, AFontTheCoreCannotUseIsSkippedAndTheOthersKeepTheirPages) {
+    // Out of range values, and a pages pointer into memory that cannot be read.
+    for (const char* spoil : {"setfont PoliceF20 pagecount 65", "setfont PoliceF20 pagecount 0",
+                              "setfont PoliceF20 perpage 257", "setfont PoliceF20 perpage 0",
+                              "setfont PoliceF20 pages 0", "setfont PoliceF20 pages 10"}) {
+        SCOPED_TRACE(spoil);
+        FontGame game("[Game]\r\nFontStyle=2\r\n");
+        ASSERT_TRUE(game.installed);
+        ASSERT_TRUE(game.Run(std::string(spoil) + "; read VarnSmallFont 0 0; settag 0; read PoliceF20 0 0")) << game.Dump();
+        // PoliceF16's two pages, then VarnSmallFont and VarnConsoleFont.
+        EXPECT_NE(FindLine(game.coreLog, "High resolution fonts: 4 font pages registered"), -1) << game.Dump();
+        EXPECT_EQ(game.Line("read VarnSmallFont 0:"), "read VarnSmallFont 0: tag=3") << game.Dump();
+        EXPECT_EQ(game.Line("read PoliceF20 0:"), "read PoliceF20 0: tag=0") << game.Dump();
+    }
+}
+
 TEST(FontPages, StyleZeroLeavesTheGamesPagesUntouched) {
     FontGame game("[Game]\r\nFontStyle=0\r\n");
     ASSERT_TRUE(game.installed);
