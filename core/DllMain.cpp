@@ -6,6 +6,7 @@
 #include "../shared/Settings.h"
 #include "HookToolkit.h"
 #include "Installers.h"
+#include "NativeMenu.h"
 #include "XInputJoystick.h"
 
 using namespace kelvane;
@@ -38,6 +39,8 @@ void StartUp(HINSTANCE instance) {
     Log("Quellor %s core starting", "1.0");
     Log("Game dir: %ls", BaseFolder().c_str());
     LoadSettings(GetSettings());
+    // The restart marks of the menu rows compare against the settings the game was started with.
+    GetStartupSettings();
     LogGameModules();
     // The pad is offered whether or not the engine can be patched.
     gamepad::RegisterGamepadDevice();

@@ -273,3 +273,15 @@ bool InsertArrayItem(UObject* object, const char* arrayName, int32_t index, uint
 }
 
 }  // namespace kelvane
+
+namespace kelvane {
+
+// For the script bridge's own property accessors, so that they take the same checks as the ones above.
+UProperty* FindPropertyOfClass(UObject* object, const char* name, const char* propertyClass) {
+    return FindTypedProperty(object, name, propertyClass);
+}
+uint8_t* PropertyValueAddress(UObject* object, UProperty* property, size_t size, bool forWriting) {
+    return PropertyValue(object, property, size, forWriting);
+}
+
+}  // namespace kelvane

@@ -64,5 +64,9 @@ bool IsPlausibleObject(UObject* object);
 UObject* FirstChildField(UObject* structObject);
 UObject* NextField(UObject* field);
 bool ReadPropertyOffset(UProperty* property, int32_t& offset);
+// The property of that name when it is of that property class (a mismatch is logged once), and the address
+// of its value of size bytes in the object when that memory is readable (or writable); null otherwise.
+UProperty* FindPropertyOfClass(UObject* object, const char* name, const char* propertyClass);
+uint8_t* PropertyValueAddress(UObject* object, UProperty* property, size_t size, bool forWriting);
 
 }  // namespace kelvane

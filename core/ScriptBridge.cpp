@@ -140,3 +140,84 @@ void SetComboSelectedIndex(UObject* combo, int32_t index) {
 }
 
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// Property fields beside those the property walk reads.
+constexpr EngineField<int32_t> kPropertyArrayDim{0x30, "property array dimension", "Property"};
+constexpr EngineField<UObject*> kStructPropertyStruct{0x64, "struct property element struct", "StructProperty"};
+// Far beyond any menu's array, near enough to keep a damaged dimension from naming the whole address space.
+constexpr int32_t kMaxArrayDimension = 4096;
+
+template <typename T>
+bool ReadValue(UObject* object, const char* name, const char* propertyClass, T& value) {
+    uint8_t* address = PropertyValueAddress(object, FindPropertyOfClass(object, name, propertyClass), sizeof(T), false);
+    if (!address) return false;
+    memcpy(&value, address, sizeof(T));
+    return true;
+}
+
+template <typename T>
+void WriteValue(UObject* object, const char* name, const char* propertyClass, T value) {
+    uint8_t* address = PropertyValueAddress(object, FindPropertyOfClass(object, name, propertyClass), sizeof(T), true);
+    if (address) memcpy(address, &value, sizeof(T));
+}
+
+}  // namespace
+
+int32_t GetIntProperty(UObject* object, const char* name, int32_t fallback) {
+    int32_t value = fallback;
+    return ReadValue(object, name, "IntProperty", value) ? value : fallback;
+}
+
+void SetIntProperty(UObject* object, const char* name, int32_t value) { WriteValue(object, name, "IntProperty", value); }
+
+void SetFloatProperty(UObject* object, const char* name, float value) {
+    WriteValue(object, name, "FloatProperty", value);
+}
+
+UObject* GetObjectProperty(UObject* object, const char* name) {
+    UObject* value = nullptr;
+    return ReadValue(object, name, "ObjectProperty", value) ? value : nullptr;
+}
+
+bool ReplaceArrayItems(UObject* object, const char* name, const std::vector<UObject*>& items) {
+    uint8_t* address =
+        PropertyValueAddress(object, FindPropertyOfClass(object, name, "ArrayProperty"), sizeof(EngineArray), false);
+    if (!address) return false;
+    EngineArray array;
+    memcpy(&array, address, sizeof(array));
+    size_t bytes = items.size() * sizeof(uint32_t);
+    if (array.count != int32_t(items.size()) || items.empty() || !IsWritableMemory(array.data, bytes)) return false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        uint32_t value = uint32_t(uintptr_t(items[i]));
+        memcpy(static_cast<uint8_t*>(array.data) + i * sizeof(uint32_t), &value, sizeof(value));
+    }
+    return true;
+}
+
+StructArrayInfo GetStructArrayInfo(UObject* object, const char* name) {
+    StructArrayInfo info{FindPropertyOfClass(object, name, "StructProperty"), nullptr, 0};
+    if (!info.property) return info;
+    UObject* structType = nullptr;
+    if (ReadField(info.property, kStructPropertyStruct, structType) && IsPlausibleObject(structType))
+        info.structType = structType;
+    int32_t dimension = 0;
+    if (ReadField(info.property, kPropertyArrayDim, dimension) && dimension > 0 && dimension <= kMaxArrayDimension)
+        info.dimension = dimension;
+    return info;
+}
+
+bool SetStructArrayFloat(UObject* object, const StructArrayInfo& array, int32_t element, int32_t elementSize,
+                         int32_t fieldOffset, float value) {
+    if (!array.property || element < 0 || element >= array.dimension || elementSize <= 0 || fieldOffset < 0 ||
+        fieldOffset + int32_t(sizeof(float)) > elementSize)
+        return false;
+    uint8_t* base = PropertyValueAddress(object, array.property, size_t(array.dimension) * size_t(elementSize), true);
+    if (!base) return false;
+    memcpy(base + size_t(element) * size_t(elementSize) + size_t(fieldOffset), &value, sizeof(value));
+    return true;
+}
+
+}  // namespace kelvane

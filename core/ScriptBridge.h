@@ -56,4 +56,28 @@ public:
 // Selects an entry of a combo-box control: a script call of "SetSelectedIndex" with "Ind".
 void SetComboSelectedIndex(UObject* combo, int32_t index);
 
+// Typed properties beside those of EngineObjects.h, with the same checks: a property of another class or
+// outside readable (writable) memory is skipped, with one log line, and a read gives the fallback.
+int32_t GetIntProperty(UObject* object, const char* name, int32_t fallback);
+void SetIntProperty(UObject* object, const char* name, int32_t value);
+void SetFloatProperty(UObject* object, const char* name, float value);
+// The object an object-reference property holds; null when it holds none or is missing.
+UObject* GetObjectProperty(UObject* object, const char* name);
+
+// Overwrites the elements of an array property of object references in place; false, with nothing written,
+// unless the array holds exactly as many elements as items.
+bool ReplaceArrayItems(UObject* object, const char* name, const std::vector<UObject*>& items);
+
+// A fixed-length array of structs stored in the object (a struct property with an array dimension).
+struct StructArrayInfo {
+    UProperty* property;    // null when there is no struct property of that name
+    UObject* structType;    // the element struct, null when it cannot be read
+    int32_t dimension;      // number of elements, 0 when it cannot be read
+};
+StructArrayInfo GetStructArrayInfo(UObject* object, const char* name);
+// Writes a float field of one element; false (nothing written) when the element lies outside the array's
+// dimension, the field outside the element, or the memory is not writable.
+bool SetStructArrayFloat(UObject* object, const StructArrayInfo& array, int32_t element, int32_t elementSize,
+                         int32_t fieldOffset, float value);
+
 }  // namespace kelvane

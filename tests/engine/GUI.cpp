@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "MenuPages.h"
 #include "StandInCore.h"
 
 using namespace standin;
@@ -35,6 +36,7 @@ T& Param(UFunction* function, uint8_t* frame, const char* name) {
 const char* ClassName(UObject* object) { return StandIn_NameText(object->Class->Name.Index); }
 
 void InitComponent(UObject* self, UFunction* function, uint8_t* frame) {
+    Field<UObject*>(self, kMenuOwner) = Param<UObject*>(function, frame, "MyOwner");
     StandIn_Journal("%s.InitComponent MyController=%p MyOwner=%p", ClassName(self),
                     Param<void*>(function, frame, "MyController"), Param<void*>(function, frame, "MyOwner"));
 }
@@ -59,6 +61,7 @@ void CreateControl(UObject* self, UFunction* function, uint8_t* frame) {
 void AddItem(UObject* self, UFunction* function, uint8_t* frame) {
     const char* text = StandIn_StringText(&Param<FArray>(function, frame, "NewItem"));
     StandIn_Journal("%s.AddItem \"%s\"", ClassName(self), text);
+    AppendComboItem(self, kItems, text);
 }
 
 void SetArrows(UObject* self, UFunction* function, uint8_t* frame) { StandIn_Journal("%s.SetArrows", ClassName(self)); }
@@ -126,6 +129,9 @@ extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UGUIController_NativeTick(UObj
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) DefineClasses();
+    if (reason == DLL_PROCESS_ATTACH) {
+        DefineClasses();
+        DefineMenuPageClasses();
+    }
     return TRUE;
 }
