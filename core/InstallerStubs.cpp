@@ -4,7 +4,6 @@
 namespace kelvane {
 
 void InstallIntroSkipHooks() {}
-void InstallMenuCursorHooks() {}
 void InstallTickRateHooks() {}
 void InstallMovieHooks() {}
 

@@ -28,6 +28,7 @@
 //   addskew N                  the engine's FArray::Add answers N more than the first added element's index
 //   maxbackbuffer W H          the render device makes no back buffer larger than W x H
 //   wmsize                     the game window receives a WM_SIZE for its current client size
+//   and the menu, movie and tick steps of MenuSteps.cpp
 #include <windows.h>
 
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuSteps.h"
 #include "engine/EngineViewport.h"
 #include "engine/RenderDevice.h"
 #include "engine/ViewportModel.h"
@@ -398,6 +400,7 @@ void RunStep(const std::string& step)
         GetClientRect(GameWindow(), &client);
         SendMessageW(GameWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
         Pump();
+    } else if (RunMenuStep(verb, rest, {g_out, g_viewport, GameWindow(), g_core})) {
     } else if (!verb.empty()) {
         std::fprintf(g_out, "unknown step: %s\n", step.c_str());
     }

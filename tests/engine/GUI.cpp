@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MenuPages.h"
+#include "GuiController.h"
 #include "StandInCore.h"
 
 using namespace standin;
@@ -123,15 +124,14 @@ void DefineClasses() {
 
 }  // namespace
 
-// UGUIController::NativeTick(delta seconds).
-extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UGUIController_NativeTick(UObject* self, float delta) {
-    StandIn_Journal("UGUIController::NativeTick %g", delta);
-}
+// The GUI controller: GuiController.cpp.
+void RaiseGuiInstanceSizes();
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         DefineClasses();
         DefineMenuPageClasses();
+        RaiseGuiInstanceSizes();
     }
     return TRUE;
 }

@@ -87,6 +87,10 @@ LRESULT CALLBACK ViewportWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_SYSCHAR:
         ++g_record.systemKeys;
         return 0;
+    case WM_SETCURSOR:
+        ++g_record.cursorMessages;
+        SetCursor(nullptr);
+        return TRUE;
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
@@ -125,5 +129,24 @@ void* __cdecl StandInOpenViewport(int32_t width, int32_t height, int32_t fullscr
 WindowsViewportRecord* __cdecl StandInViewportRecord() { return &g_record; }
 
 void __cdecl StandInObserveMessages(MessageObserverFn observer) { g_messageObserver = observer; }
+
+// UWindowsViewport::UpdateInput(flag): the engine reads its input devices and turns them into key events.
+STANDIN_HOOKABLE void STANDIN_THISCALL UWindowsViewport_UpdateInput(void* viewport, int32_t flag)
+{
+    ++g_record.inputUpdates;
+    StandIn_Journal("UWindowsViewport::UpdateInput %d", flag);
+}
+
+// UWindowsViewport::CauseInputEvent(key, action, delta) -> handled.
+STANDIN_HOOKABLE int32_t STANDIN_THISCALL UWindowsViewport_CauseInputEvent(void* viewport, int32_t key, int32_t action,
+                                                                  float delta)
+{
+    ++g_record.inputEvents;
+    g_record.lastEventKey = key;
+    g_record.lastEventAction = action;
+    g_record.lastEventDelta = delta;
+    StandIn_Journal("UWindowsViewport::CauseInputEvent key=0x%x action=%d delta=%g", key, action, delta);
+    return 1;
+}
 
 } // extern "C"

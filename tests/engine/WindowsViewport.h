@@ -20,6 +20,12 @@ struct WindowsViewportRecord {
     int32_t clickX;         // where the engine found the cursor then, in its client coordinates
     int32_t clickY;
     int32_t systemKeys;     // WM_SYSKEYDOWN / WM_SYSCHAR that reached the engine
+    int32_t cursorMessages; // WM_SETCURSOR that reached the engine (it hides the cursor over its window)
+    int32_t inputUpdates;   // UpdateInput calls: the engine read its input devices
+    int32_t inputEvents;    // CauseInputEvent calls
+    int32_t lastEventKey;   // the last of them
+    int32_t lastEventAction;
+    float lastEventDelta;
 };
 
 // Exported by WinDrv.dll (plain names) for hosts and tests.
