@@ -29,6 +29,14 @@ BOOL CALLBACK RelayDevice(LPCDIDEVICEINSTANCEA instance, LPVOID relayPointer) {
     return DIENUM_CONTINUE;
 }
 
+// A C caller can pass a null interface id or device GUID where C++ sees a reference. The empty asm keeps the
+// compiler from assuming that the address of a reference is never null.
+bool IsNullGuid(const GUID& guid) {
+    const GUID* address = &guid;
+    __asm__("" : "+r"(address));
+    return address == nullptr;
+}
+
 bool IsPadDeviceType(DWORD type) {
     return type == DI8DEVCLASS_ALL || type == DI8DEVCLASS_GAMECTRL || type == DI8DEVTYPE_JOYSTICK ||
            type == DI8DEVTYPE_GAMEPAD;
@@ -39,7 +47,7 @@ public:
     explicit DirectInputWrapper(IDirectInput8A* real) : real_(real) {}
 
     STDMETHOD(QueryInterface)(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
+        if (!out || IsNullGuid(riid)) return E_POINTER;
         if (SameGuid(riid, kIidUnknown) || SameGuid(riid, kIidDirectInput8A)) {
             *out = static_cast<IDirectInput8A*>(this);
             IncrementReference(refCount_);
@@ -60,6 +68,10 @@ public:
     }
 
     STDMETHOD(CreateDevice)(REFGUID rguid, LPDIRECTINPUTDEVICE8A* out, LPUNKNOWN outer) override {
+        if (IsNullGuid(rguid)) {
+            if (out) *out = nullptr;
+            return E_POINTER;
+        }
         if (!out) return real_->CreateDevice(rguid, out, outer);
         const VirtualPad* pad = g_virtualPad;
         if (pad && SameGuid(rguid, VirtualGamepadGuid)) {

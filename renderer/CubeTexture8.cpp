@@ -62,13 +62,16 @@ HRESULT CubeTexture8::GetCubeMapSurface(d8::D3DCUBEMAP_FACES FaceType, UINT Leve
 
 HRESULT CubeTexture8::LockRect(d8::D3DCUBEMAP_FACES face, UINT level, d8::D3DLOCKED_RECT* locked_rect,
                                const RECT* rect, DWORD flags) {
-    if (!IsFace(face) || level >= LevelCount()) return kInvalidCall;
-    const UINT extent = LevelExtent(edge_, level);
-    if (rect && !IsRectInside(*rect, extent, extent)) return kInvalidCall;
     auto* locked = reinterpret_cast<D3DLOCKED_RECT*>(locked_rect);
+    if (!IsFace(face) || level >= LevelCount()) return ClearFailedLock(kInvalidCall, locked);
+    D3DSURFACE_DESC desc = {};
+    if (FAILED(Typed()->GetLevelDesc(level, &desc))) return ClearFailedLock(kInvalidCall, locked);
+    if (rect && !IsLockRectAccepted(*rect, desc.Format, desc.Width, desc.Height))
+        return ClearFailedLock(kInvalidCall, locked);
     const auto face9 = static_cast<D3DCUBEMAP_FACES>(face);
-    if (TypedShadow()) return TypedShadow()->LockRect(face9, level, locked, rect, flags & ~kLockDiscard);
-    return Typed()->LockRect(face9, level, locked, rect, flags);
+    if (TypedShadow())
+        return ClearFailedLock(TypedShadow()->LockRect(face9, level, locked, rect, flags & ~kLockDiscard), locked);
+    return ClearFailedLock(Typed()->LockRect(face9, level, locked, rect, flags), locked);
 }
 
 HRESULT CubeTexture8::UnlockRect(d8::D3DCUBEMAP_FACES FaceType, UINT Level) {

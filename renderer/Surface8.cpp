@@ -94,11 +94,24 @@ HRESULT Surface8::GetDesc(d8::D3DSURFACE_DESC* pDesc) {
 }
 
 HRESULT Surface8::LockRect(d8::D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
-    if (pRect && !IsRectInside(*pRect, width, height)) return kInvalidCall;
-    if (shadow) return shadow->LockRect(reinterpret_cast<D3DLOCKED_RECT*>(pLockedRect), pRect, Flags & ~kLockDiscard);
-    Device8* device = LiveDevice();
-    if (!device) return kInvalidCall;
-    return device->LockSurface(this, pLockedRect, pRect, Flags);
+    auto* locked = reinterpret_cast<D3DLOCKED_RECT*>(pLockedRect);
+    const auto lock = [&](const RECT* rect) -> HRESULT {
+        if (shadow) return shadow->LockRect(locked, rect, Flags & ~kLockDiscard);
+        Device8* device = LiveDevice();
+        if (!device) return kInvalidCall;
+        return device->LockSurface(this, pLockedRect, rect, Flags);
+    };
+    // A level of a 2D texture outside the default pool takes any rectangle, as its texture's LockRect does.
+    if (container && container->GetType() == d8::D3DRTYPE_TEXTURE && owningTexture &&
+        owningTexture->PoolAsked() != D3DPOOL_DEFAULT)
+        return LockLevelAnyRect(pRect, format, width, height, locked, lock);
+    if (container && container->GetType() == d8::D3DRTYPE_TEXTURE) {
+        if (pRect && !IsLockRectAccepted(*pRect, format, width, height)) return kInvalidCall;
+        return lock(pRect);
+    }
+    // Image surfaces, render targets and cube faces.
+    if (pRect && !IsLockRectAccepted(*pRect, format, width, height)) return ClearFailedLock(kInvalidCall, locked);
+    return ClearFailedLock(lock(pRect), locked);
 }
 
 HRESULT Surface8::UnlockRect() {

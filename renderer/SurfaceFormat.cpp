@@ -75,6 +75,20 @@ bool IsRectInside(const RECT& rect, uint32_t width, uint32_t height) {
     return static_cast<uint32_t>(rect.right) <= width && static_cast<uint32_t>(rect.bottom) <= height;
 }
 
+bool IsLockRectAccepted(const RECT& rect, D3DFORMAT format, uint32_t width, uint32_t height) {
+    if (!IsRectInside(rect, width, height)) return false;
+    if (!IsBlockCompressed(format)) return true;
+    const auto onEdge = [](LONG value, uint32_t extent) {
+        return value % 4 == 0 || static_cast<uint32_t>(value) == extent;
+    };
+    return rect.left % 4 == 0 && rect.top % 4 == 0 && onEdge(rect.right, width) && onEdge(rect.bottom, height);
+}
+
+ptrdiff_t LockRectOffset(const RECT& rect, D3DFORMAT format, INT pitch) {
+    const ptrdiff_t block = IsBlockCompressed(format) ? 4 : 1;
+    return ptrdiff_t(rect.top) / block * pitch + ptrdiff_t(rect.left) / block * ptrdiff_t(GetBytesPerBlock(format));
+}
+
 bool IsBoxInside(const D3DBOX& box, uint32_t width, uint32_t height, uint32_t depth) {
     return box.Left < box.Right && box.Top < box.Bottom && box.Front < box.Back && box.Right <= width &&
            box.Bottom <= height && box.Back <= depth;

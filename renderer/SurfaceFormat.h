@@ -5,6 +5,7 @@
 
 #include <d3d9.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kelvane::d3d8 {
@@ -24,6 +25,15 @@ inline D3DPOOL RemapPool(D3DPOOL pool) { return pool == D3DPOOL_MANAGED ? D3DPOO
 // True when the rectangle is neither inverted nor empty and lies inside a width x height surface.
 // Wine accepts locks and copies far outside a surface, so the game's rectangles are checked here.
 bool IsRectInside(const RECT& rect, uint32_t width, uint32_t height);
+
+// Direct3D 8's check of a lock rectangle where it checks one (image surfaces, cube faces, default-pool
+// textures): not empty or inverted, inside the surface, and on block boundaries for the block-compressed
+// formats (a right or bottom edge may also be the surface's own edge).
+bool IsLockRectAccepted(const RECT& rect, D3DFORMAT format, uint32_t width, uint32_t height);
+
+// Where Direct3D 8 points the lock of a rectangle: at its top-left corner, counted in blocks for the
+// block-compressed formats. Any rectangle, also one outside the surface.
+ptrdiff_t LockRectOffset(const RECT& rect, D3DFORMAT format, INT pitch);
 
 // The same for boxes of a width x height x depth volume.
 bool IsBoxInside(const D3DBOX& box, uint32_t width, uint32_t height, uint32_t depth);

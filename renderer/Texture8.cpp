@@ -62,10 +62,15 @@ HRESULT Texture8::GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel
 
 HRESULT Texture8::LockRect(UINT Level, d8::D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
     if (Level >= LevelCount()) return kInvalidCall;
-    if (pRect && !IsRectInside(*pRect, LevelExtent(width_, Level), LevelExtent(height_, Level))) return kInvalidCall;
+    D3DSURFACE_DESC desc = {};
+    if (FAILED(Typed()->GetLevelDesc(Level, &desc))) return kInvalidCall;
     auto* locked = reinterpret_cast<D3DLOCKED_RECT*>(pLockedRect);
-    if (TypedShadow()) return TypedShadow()->LockRect(Level, locked, pRect, Flags & ~kLockDiscard);
-    return Typed()->LockRect(Level, locked, pRect, Flags);
+    IDirect3DTexture9* target = TypedShadow() ? TypedShadow() : Typed();
+    const DWORD flags = TypedShadow() ? Flags & ~kLockDiscard : Flags;
+    const auto lock = [&](const RECT* rect) { return target->LockRect(Level, locked, rect, flags); };
+    if (PoolAsked() != D3DPOOL_DEFAULT) return LockLevelAnyRect(pRect, desc.Format, desc.Width, desc.Height, locked, lock);
+    if (pRect && !IsLockRectAccepted(*pRect, desc.Format, desc.Width, desc.Height)) return kInvalidCall;
+    return lock(pRect);
 }
 
 HRESULT Texture8::UnlockRect(UINT Level) {

@@ -33,4 +33,27 @@ HRESULT GetSurfaceLevelDesc8(Texture9* texture, UINT level, D3DPOOL pool, d8::D3
     return result;
 }
 
+// A lock of a level of a 2D texture outside the default pool: Direct3D 8 takes any rectangle there and points
+// the lock at its corner. Only a rectangle that passes the check reaches Direct3D 9 (or the shadow); for any
+// other the whole level is locked and the pointer moved, so no rectangle makes Direct3D 9 or the upload of the
+// shadow touch memory outside the level. lock(rect) locks the level with that rectangle or null.
+template <typename Lock>
+HRESULT LockLevelAnyRect(const RECT* rect, D3DFORMAT format, UINT width, UINT height, D3DLOCKED_RECT* locked,
+                         Lock lock) {
+    if (!rect || IsLockRectAccepted(*rect, format, width, height)) return lock(rect);
+    const HRESULT result = lock(nullptr);
+    if (SUCCEEDED(result) && locked)
+        locked->pBits = static_cast<BYTE*>(locked->pBits) + LockRectOffset(*rect, format, locked->Pitch);
+    return result;
+}
+
+// A failed lock of an image surface or a cube face leaves no pointer behind, as in Direct3D 8.
+inline HRESULT ClearFailedLock(HRESULT result, D3DLOCKED_RECT* locked) {
+    if (FAILED(result) && locked) {
+        locked->pBits = nullptr;
+        locked->Pitch = 0;
+    }
+    return result;
+}
+
 }  // namespace kelvane::d3d8

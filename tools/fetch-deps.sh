@@ -187,6 +187,19 @@ fetch_font() {
 fetch_font @expo-google-fonts/anton@0.4.2 400Regular/Anton_400Regular.ttf Anton-Regular.ttf
 fetch_font @expo-google-fonts/bebas-neue@0.4.1 400Regular/BebasNeue_400Regular.ttf BebasNeue-Regular.ttf
 
+# Wine 8's conformance tests of Direct3D 8 and DirectInput (an oracle of what Windows answers; only the test
+# folders and the headers they include, never the implementation), built and run by tests/conformance.
+if [ ! -f "$deps/wine-tests/.done" ]; then
+  # The vkd3d step may have left another wine version in the same download folder.
+  [ "$(cat "$dl/wine/.done" 2>/dev/null)" = "8.0~repack-4" ] || rm -rf "$dl/wine"
+  source_package wine 8.0~repack-4
+  extract "$(orig_tarball wine)" "$deps/wine-tests" 'dlls/d3d8/tests/*' 'dlls/dinput/tests/*' \
+    'include/wine/*' 'include/dinput.h' 'include/dinputd.h' 'COPYING.LIB'
+  [ -f "$deps/wine-tests/dlls/d3d8/tests/device.c" ] && [ -f "$deps/wine-tests/dlls/dinput/tests/device8.c" ] \
+    || fail "conformance tests missing from the wine source package"
+  touch "$deps/wine-tests/.done"
+fi
+
 # The downloads are only needed until everything is extracted.
 rm -rf "$dl"
 echo "fetch-deps: all dependencies present in $deps"

@@ -233,6 +233,22 @@ TEST_F(Wrapper, NullOutPointerGoesToTheSystem) {
     EXPECT_EQ(system_.calls, std::vector<std::string>{"CreateDevice"});
 }
 
+// A C game can pass a null interface id or device GUID: DirectInput answers E_POINTER (CreateDevice nulling its
+// out-pointer) and the system object never sees the call.
+TEST_F(Wrapper, NullInterfaceIdOrDeviceGuidIsAPointerError) {
+    const GUID* none = nullptr;
+    __asm__("" : "+r"(none));  // as from a C caller: the compiler cannot see the null
+    void* out = reinterpret_cast<void*>(0x1234);
+    EXPECT_EQ(wrapper_->QueryInterface(*none, &out), E_POINTER);
+    EXPECT_EQ(out, reinterpret_cast<void*>(0x1234));
+    EXPECT_EQ(wrapper_->QueryInterface(*none, nullptr), E_POINTER);
+    IDirectInputDevice8A* device = kSystemDevice;
+    EXPECT_EQ(wrapper_->CreateDevice(*none, &device, nullptr), E_POINTER);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(wrapper_->CreateDevice(*none, nullptr, nullptr), E_POINTER);
+    EXPECT_TRUE(system_.calls.empty());
+}
+
 TEST_F(Wrapper, ForwardsTheOtherMethodsUnchanged) {
     const GUID some = {0xABCDEF01, 0x1234, 0x5678, {9, 8, 7, 6, 5, 4, 3, 2}};
     GUID found{};

@@ -192,12 +192,71 @@ TEST_F(DeviceFixture, CopyRectsBetweenDifferentFormatsFails) {
     destination->Release();
 }
 
+// Direct3D 8 checks a lock rectangle on image surfaces, cube faces and default-pool textures only; a level of
+// a 2D texture in another pool takes any rectangle and the lock points at its corner (of the whole level).
+TEST_F(DeviceFixture, LockRectanglesAreCheckedWhereDirect3D8ChecksThem) {
+    const RECT level1Outside = {0, 0, 5, 4};  // level 1 of the 8 x 8 textures is 4 x 4
+    const RECT level1Inverted = {3, 1, 1, 2};
+    const RECT level1Inside = {1, 2, 3, 4};
+    struct Case {
+        const char* name;
+        d8::D3DPOOL pool;
+        DWORD usage;
+        const RECT* rect;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"managed, outside", d8::D3DPOOL_MANAGED, 0, &level1Outside, true},
+        {"managed, inverted", d8::D3DPOOL_MANAGED, 0, &level1Inverted, true},
+        {"system memory, outside", d8::D3DPOOL_SYSTEMMEM, 0, &level1Outside, true},
+        {"scratch, inverted", d8::D3DPOOL_SCRATCH, 0, &level1Inverted, true},
+        {"default, outside", d8::D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC, &level1Outside, false},
+        {"default, inverted", d8::D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC, &level1Inverted, false},
+        {"default, inside", d8::D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC, &level1Inside, true},
+    };
+    for (const Case& test : cases) {
+        d8::IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(device_->CreateTexture(8, 8, 2, test.usage, d8::D3DFMT_A8R8G8B8, test.pool, &texture), S_OK)
+            << test.name;
+        d8::D3DLOCKED_RECT whole = {};
+        ASSERT_EQ(texture->LockRect(1, &whole, nullptr, 0), S_OK) << test.name;
+        texture->UnlockRect(1);
+        d8::D3DLOCKED_RECT locked = {7, reinterpret_cast<void*>(0x1234)};
+        const HRESULT result = texture->LockRect(1, &locked, test.rect, 0);
+        if (test.accepted) {
+            EXPECT_EQ(result, S_OK) << test.name;
+            const ptrdiff_t corner = ptrdiff_t(test.rect->top) * whole.Pitch + ptrdiff_t(test.rect->left) * 4;
+            EXPECT_EQ(static_cast<BYTE*>(locked.pBits) - static_cast<BYTE*>(whole.pBits), corner) << test.name;
+            EXPECT_EQ(texture->UnlockRect(1), S_OK) << test.name;
+        } else {
+            EXPECT_EQ(result, kInvalidCall) << test.name;
+            // A texture's failed lock leaves the game's structure as it was.
+            EXPECT_EQ(locked.pBits, reinterpret_cast<void*>(0x1234)) << test.name;
+        }
+        texture->Release();
+    }
+
+    // An image surface and a cube face check the rectangle, and a failed lock leaves no pointer behind.
+    d8::IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(device_->CreateImageSurface(4, 4, d8::D3DFMT_A8R8G8B8, &image), S_OK);
+    d8::D3DLOCKED_RECT locked = {7, reinterpret_cast<void*>(0x1234)};
+    EXPECT_EQ(image->LockRect(&locked, &level1Outside, 0), kInvalidCall);
+    EXPECT_EQ(locked.pBits, nullptr);
+    EXPECT_EQ(locked.Pitch, 0);
+    image->Release();
+    d8::IDirect3DCubeTexture8* cube = nullptr;
+    ASSERT_EQ(device_->CreateCubeTexture(4, 1, 0, d8::D3DFMT_A8R8G8B8, d8::D3DPOOL_MANAGED, &cube), S_OK);
+    locked = {7, reinterpret_cast<void*>(0x1234)};
+    EXPECT_EQ(cube->LockRect(d8::D3DCUBEMAP_FACE_POSITIVE_Y, 0, &locked, &level1Inverted, 0), kInvalidCall);
+    EXPECT_EQ(locked.pBits, nullptr);
+    EXPECT_EQ(locked.Pitch, 0);
+    cube->Release();
+}
+
 TEST_F(DeviceFixture, LockChecksLevelsFacesBoxesAndRanges) {
     d8::IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(device_->CreateTexture(8, 8, 2, 0, d8::D3DFMT_A8R8G8B8, d8::D3DPOOL_MANAGED, &texture), S_OK);
     d8::D3DLOCKED_RECT locked = {};
-    const RECT level1Outside = {0, 0, 5, 4};  // level 1 is 4 x 4
-    EXPECT_EQ(texture->LockRect(1, &locked, &level1Outside, 0), kInvalidCall);
     EXPECT_EQ(texture->LockRect(2, &locked, nullptr, 0), kInvalidCall);
     const RECT inside = {0, 0, 4, 4};
     EXPECT_EQ(texture->LockRect(1, &locked, &inside, 0), S_OK);

@@ -1,0 +1,2 @@
+/* Stand-in: the user-mode HID declarations are enough for the DirectInput tests built here. */
+#include <hidsdi.h>
