@@ -9,7 +9,7 @@
 namespace kelvane {
 
 namespace {
-SharedState g_sharedState = {0, 1.0f, 0, 0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // as kInitialSharedState
+SharedState g_sharedState = kInitialSharedState;
 }
 
 }  // namespace kelvane

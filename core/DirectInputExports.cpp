@@ -2,16 +2,13 @@
 
 #include <objbase.h>
 
-#include <cstring>
-
 #include "../shared/Log.h"
 #include "../shared/Paths.h"
 #include "DirectInputWrapper.h"
+#include "InputGuids.h"
 
 namespace kelvane {
 namespace {
-
-const GUID kIID_IDirectInput8A = {0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
 
 void* SystemFunction(const char* name) {
     HMODULE system = LoadSystemDInput8();
@@ -49,7 +46,7 @@ HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID iid,
     }
     HRESULT result = system(instance, version, iid, out, outer);
     Log("DirectInput8Create(version=0x%04lx) -> 0x%08lx", version, static_cast<unsigned long>(result));
-    if (SUCCEEDED(result) && out && *out && memcmp(&iid, &kIID_IDirectInput8A, sizeof(GUID)) == 0)
+    if (SUCCEEDED(result) && out && *out && input::SameGuid(iid, input::kIidDirectInput8A))
         *out = WrapNarrowInterface(*out);
     return result;
 }

@@ -17,19 +17,23 @@ constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PA
 constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
+// The end of the committed region at address when it grants the wanted access (and is no guard page), else 0.
+uintptr_t AccessibleRegionEnd(uintptr_t address, DWORD wanted) {
+    MEMORY_BASIC_INFORMATION info;
+    if (!VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof(info))) return 0;
+    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) || !(info.Protect & wanted)) return 0;
+    uintptr_t regionEnd = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+    return regionEnd > address ? regionEnd : 0;
+}
+
 bool HasAccess(const void* address, size_t size, DWORD wanted) {
     if (!address) return false;
     uintptr_t begin = reinterpret_cast<uintptr_t>(address);
     uintptr_t end = begin + (size ? size : 1);
     if (end < begin) return false;
     while (begin < end) {
-        MEMORY_BASIC_INFORMATION info;
-        if (!VirtualQuery(reinterpret_cast<const void*>(begin), &info, sizeof(info))) return false;
-        if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) || !(info.Protect & wanted))
-            return false;
-        uintptr_t regionEnd = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
-        if (regionEnd <= begin) return false;
-        begin = regionEnd;
+        begin = AccessibleRegionEnd(begin, wanted);
+        if (!begin) return false;
     }
     return true;
 }
@@ -78,11 +82,8 @@ const char* ReadableText(const char* text, size_t maxLength) {
     uintptr_t at = reinterpret_cast<uintptr_t>(text);
     uintptr_t limit = at + maxLength + 1;
     while (at < limit) {
-        MEMORY_BASIC_INFORMATION info;
-        if (!VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof(info))) return nullptr;
-        if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) || !(info.Protect & kReadable))
-            return nullptr;
-        uintptr_t regionEnd = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+        uintptr_t regionEnd = AccessibleRegionEnd(at, kReadable);
+        if (!regionEnd) return nullptr;
         for (; at < regionEnd && at < limit; ++at)
             if (*reinterpret_cast<const char*>(at) == '\0') return text;
     }

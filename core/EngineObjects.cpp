@@ -25,8 +25,6 @@ constexpr int32_t kMaxStringCount = 0x100000;
 using StaticFindObjectFn = UObject* (*)(UClass* objectClass, UObject* outer, const char* name, int32_t exactClass);
 using GetNameFn = const char*(KELVANE_THISCALL*)(UObject* self);
 using IsAFn = int32_t(KELVANE_THISCALL*)(UObject* self, UClass* objectClass);
-using ArrayInsertFn = void(KELVANE_THISCALL*)(EngineArray* self, int32_t index, int32_t count, int32_t elementSize);
-using ArrayAddFn = int32_t(KELVANE_THISCALL*)(EngineArray* self, int32_t count, int32_t elementSize);
 
 template <typename Fn>
 Fn Bound(const char* module, const char* name) {
@@ -48,14 +46,6 @@ IsAFn IsA() {
 UClass* ClassOfClasses() {
     static UClass* const object = static_cast<UClass*>(FindExport("Core.dll", "?PrivateStaticClass@UClass@@0V1@A"));
     return object;
-}
-ArrayInsertFn ArrayInsert() {
-    static const auto fn = Bound<ArrayInsertFn>("Core.dll", "?Insert@FArray@@QAEXHHH@Z");
-    return fn;
-}
-ArrayAddFn ArrayAdd() {
-    static const auto fn = Bound<ArrayAddFn>("Core.dll", "?Add@FArray@@QAEHHH@Z");
-    return fn;
 }
 
 bool IsObjectReadable(const void* object) { return IsReadableMemory(object, kObjectHeaderSize); }
@@ -102,6 +92,19 @@ uint8_t* PropertyValue(UObject* object, UProperty* property, size_t size, bool f
 }
 
 }  // namespace
+
+EngineArrayAddFn EngineArrayAdd() {
+    static const auto fn = Bound<EngineArrayAddFn>("Core.dll", "?Add@FArray@@QAEHHH@Z");
+    return fn;
+}
+EngineArrayEmptyFn EngineArrayEmpty() {
+    static const auto fn = Bound<EngineArrayEmptyFn>("Core.dll", "?Empty@FArray@@QAEXHH@Z");
+    return fn;
+}
+EngineArrayInsertFn EngineArrayInsert() {
+    static const auto fn = Bound<EngineArrayInsertFn>("Core.dll", "?Insert@FArray@@QAEXHHH@Z");
+    return fn;
+}
 
 UObject* FindEngineObject(UClass* objectClass, const char* name) {
     StaticFindObjectFn find = StaticFindObject();
@@ -236,7 +239,7 @@ std::string GetStringProperty(UObject* object, const char* name) {
 }
 
 void SetStringProperty(UObject* object, const char* name, const char* text) {
-    ArrayAddFn add = ArrayAdd();
+    EngineArrayAddFn add = EngineArrayAdd();
     UProperty* property = FindTypedProperty(object, name, "StrProperty");
     uint8_t* value = PropertyValue(object, property, sizeof(EngineArray), true);
     if (!value || !add) return;
@@ -254,7 +257,7 @@ void SetStringProperty(UObject* object, const char* name, const char* text) {
 }
 
 bool InsertArrayItem(UObject* object, const char* arrayName, int32_t index, uint32_t item) {
-    ArrayInsertFn insert = ArrayInsert();
+    EngineArrayInsertFn insert = EngineArrayInsert();
     UProperty* property = FindTypedProperty(object, arrayName, "ArrayProperty");
     uint8_t* value = PropertyValue(object, property, sizeof(EngineArray), true);
     if (!value || !insert) return false;

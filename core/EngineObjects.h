@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "HookToolkit.h"
+
 namespace kelvane {
 
 // Engine objects are opaque to the core; classes, properties and functions are objects too.
@@ -34,6 +36,16 @@ struct EngineArrayView {
     void* data;
     int32_t count;
 };
+
+// The engine's own functions on its dynamic arrays (Core.dll's FArray), called with the array header as the
+// object; looked up once, null when the export is missing (logged once).
+using EngineArrayAddFn = int32_t(KELVANE_THISCALL*)(EngineArray* self, int32_t count, int32_t elementSize);
+using EngineArrayEmptyFn = void(KELVANE_THISCALL*)(EngineArray* self, int32_t elementSize, int32_t slack);
+using EngineArrayInsertFn = void(KELVANE_THISCALL*)(EngineArray* self, int32_t index, int32_t count,
+                                                    int32_t elementSize);
+EngineArrayAddFn EngineArrayAdd();      // grows by count elements, returns the index of the first one
+EngineArrayEmptyFn EngineArrayEmpty();  // empties, keeping room for slack elements
+EngineArrayInsertFn EngineArrayInsert();
 
 UObject* FindEngineObject(UClass* objectClass, const char* name);
 UClass* FindClass(const char* name);

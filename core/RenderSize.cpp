@@ -1,6 +1,5 @@
 #include "core/RenderSize.h"
 
-#include "core/WindowHooks.h"
 #include "core/WindowPlacement.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 namespace kelvane {
@@ -59,5 +61,7 @@ void MapClientPointToRender(int32_t& x, int32_t& y);
 // The game window's client size as the system reports it, bypassing the patched GetClientRect; 0 x 0 without a
 // game window.
 RenderSize GetRealClientSize();
+// The system's GetClientRect as it behaves without our patch (the window hooks hold its trampoline).
+BOOL RealGetClientRect(HWND window, RECT* rect);
 
 } // namespace kelvane

@@ -21,8 +21,6 @@ using NameConstructorFn = EngineName*(KELVANE_THISCALL*)(EngineName* self, const
                                                          bool flag);
 using FindFunctionFn = UFunction*(KELVANE_THISCALL*)(UObject* self, EngineName name, int32_t global);
 using ProcessEventFn = void(KELVANE_THISCALL*)(UObject* self, UFunction* function, void* parms, void* result);
-using ArrayAddFn = int32_t(KELVANE_THISCALL*)(EngineArray* self, int32_t count, int32_t elementSize);
-using ArrayEmptyFn = void(KELVANE_THISCALL*)(EngineArray* self, int32_t elementSize, int32_t slack);
 
 NameConstructorFn NameConstructor() {
     static const auto fn =
@@ -40,14 +38,6 @@ ProcessEventFn ProcessEvent() {
     return fn;
 }
 
-ArrayAddFn ArrayAdd() {
-    static const auto fn = reinterpret_cast<ArrayAddFn>(FindExport("Core.dll", "?Add@FArray@@QAEHHH@Z"));
-    return fn;
-}
-ArrayEmptyFn ArrayEmpty() {
-    static const auto fn = reinterpret_cast<ArrayEmptyFn>(FindExport("Core.dll", "?Empty@FArray@@QAEXHH@Z"));
-    return fn;
-}
 
 constexpr int kMaxParams = 256;
 
@@ -71,7 +61,7 @@ ScriptCall::ScriptCall(UObject* target, const char* functionName) : object(targe
 }
 
 ScriptCall::~ScriptCall() {
-    ArrayEmptyFn empty = ArrayEmpty();
+    EngineArrayEmptyFn empty = EngineArrayEmpty();
     if (!empty) return;
     for (int32_t offset : engineStrings) empty(reinterpret_cast<EngineArray*>(params + offset), 1, 0);
 }
@@ -96,8 +86,8 @@ ScriptCall& ScriptCall::SetStringParam(const char* name, const char* text) {
     int32_t offset = FindParam(name);
     if (offset < 0 || offset + int32_t(sizeof(EngineArray)) > kParamBlockSize) return *this;
     auto* header = reinterpret_cast<EngineArray*>(params + offset);
-    ArrayAddFn add = ArrayAdd();
-    ArrayEmptyFn empty = ArrayEmpty();
+    EngineArrayAddFn add = EngineArrayAdd();
+    EngineArrayEmptyFn empty = EngineArrayEmpty();
     bool alreadyEngines = false;
     for (int32_t owned : engineStrings) alreadyEngines = alreadyEngines || owned == offset;
     if (add && empty) {

@@ -1,5 +1,6 @@
 #include "core/WindowHooks.h"
 
+#include "core/EngineObjects.h"
 #include "core/GameWindowProc.h"
 #include "core/HookToolkit.h"
 #include "core/Installers.h"
@@ -30,8 +31,6 @@ using UpdateSizeAndOffsetFn = void(__thiscall*)(void* viewport, int32_t width, i
 using SetResFn = int32_t(__thiscall*)(void* device, void* viewport, int32_t width, int32_t height,
                                       int32_t fullscreen);
 using GetAvailableResFn = void(__thiscall*)(void* device, void* list);
-using ArrayEmptyFn = void(__thiscall*)(void* array, int32_t elementSize, int32_t slack);
-using ArrayAddFn = int32_t(__thiscall*)(void* array, int32_t count, int32_t elementSize);
 
 CreateWindowExAFn g_createWindowExA = nullptr;
 GetClientRectFn g_getClientRect = nullptr;
@@ -90,11 +89,7 @@ HWND WINAPI CreateWindowExADetour(DWORD exStyle, LPCSTR className, LPCSTR window
             state.gameWindow = window;
             state.previousWindowProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongA(window, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<LONG_PTR>(GameWindowProc))));
-            using DpiForWindowFn = UINT(WINAPI*)(HWND);
-            auto dpiForWindow = reinterpret_cast<DpiForWindowFn>(
-                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-            Log("Game window %p attached (DPI %u)", static_cast<void*>(window),
-                dpiForWindow != nullptr ? dpiForWindow(window) : 96u);
+            Log("Game window %p attached (DPI %u)", static_cast<void*>(window), WindowDpi(window));
         }
     }
     return window;
@@ -190,34 +185,18 @@ int32_t __thiscall SetResDetour(void* device, void* viewport, int32_t width, int
         return g_setRes(device, viewport, width, height, 0);
     UpdateRenderSize();
     const RenderSize render = GetRenderSize();
-    if (width != render.width || height != render.height || fullscreen != 0) {
-        // The engine asks again at every device reset; one line per distinct request is enough.
-        static int32_t lastW = -1, lastH = -1, lastFull = -1, lastRW = -1, lastRH = -1;
-        if (width != lastW || height != lastH || fullscreen != lastFull || render.width != lastRW ||
-            render.height != lastRH) {
-            lastW = width, lastH = height, lastFull = fullscreen, lastRW = render.width, lastRH = render.height;
-            Log("SetRes %dx%d%s -> %ldx%ld", width, height, fullscreen != 0 ? " fullscreen" : "",
+    // The engine asks again at every device reset; one line per distinct request is enough.
+    if (width != render.width || height != render.height || fullscreen != 0)
+        LogOnce("SetRes %dx%d%s -> %ldx%ld", width, height, fullscreen != 0 ? " fullscreen" : "",
                 static_cast<long>(render.width), static_cast<long>(render.height));
-        }
-    }
     WriteViewportSize(viewport, render.width, render.height);
     return g_setRes(device, viewport, render.width, render.height, 0);
 }
 
 void __thiscall GetAvailableResDetour(void* device, void* list)
 {
-    static ArrayEmptyFn arrayEmpty = nullptr;
-    static ArrayAddFn arrayAdd = nullptr;
-    static bool resolved = false;
-    if (!resolved) {
-        resolved = true;
-        if (HMODULE core = GetModuleHandleA("Core.dll")) {
-            arrayEmpty = reinterpret_cast<ArrayEmptyFn>(
-                reinterpret_cast<void*>(GetProcAddress(core, "?Empty@FArray@@QAEXHH@Z")));
-            arrayAdd = reinterpret_cast<ArrayAddFn>(
-                reinterpret_cast<void*>(GetProcAddress(core, "?Add@FArray@@QAEHHH@Z")));
-        }
-    }
+    const EngineArrayEmptyFn arrayEmpty = EngineArrayEmpty();
+    const EngineArrayAddFn arrayAdd = EngineArrayAdd();
     if (GetGameWindow() == nullptr || list == nullptr || arrayEmpty == nullptr || arrayAdd == nullptr) {
         g_getAvailableRes(device, list);
         return;
@@ -226,8 +205,9 @@ void __thiscall GetAvailableResDetour(void* device, void* list)
     RenderSize presets[kRenderScalePresetCount];
     ComputePresetSizes(presets);
     const ResolutionList sizes = BuildResolutionList(FixedRenderSizeSet(), presets, GetRenderSize());
-    arrayEmpty(list, 8, 0);
-    const int32_t first = arrayAdd(list, sizes.count, 8);
+    auto* array = static_cast<EngineArray*>(list);
+    arrayEmpty(array, 8, 0);
+    const int32_t first = arrayAdd(array, sizes.count, 8);
     // The engine's array after Add: the entries from the index it returned on must be there and writable.
     uint8_t* data = nullptr;
     int32_t count = 0;
@@ -236,7 +216,7 @@ void __thiscall GetAvailableResDetour(void* device, void* list)
         !IsWritableMemory(data + static_cast<size_t>(first) * 8, static_cast<size_t>(sizes.count) * 8)) {
         LogOnce("Resolution list: FArray::Add gave entry %d of %d, not room for %d: the engine's list is kept",
                 first, count, sizes.count);
-        arrayEmpty(list, 8, 0);
+        arrayEmpty(array, 8, 0);
         g_getAvailableRes(device, list);
         return;
     }

@@ -9,9 +9,6 @@
 
 namespace kelvane {
 
-// The system's GetClientRect as it behaves without our patch.
-BOOL RealGetClientRect(HWND window, RECT* rect);
-
 inline constexpr int32_t RenderScalePresets[] = {33, 50, 67, 75, 85, 100};
 inline constexpr int kRenderScalePresetCount = 6;
 

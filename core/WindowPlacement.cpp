@@ -28,18 +28,6 @@ int32_t Height(const RECT& r) { return r.bottom - r.top; }
 int32_t SaneExtent(int32_t value) { return std::clamp(value, -(1 << 20), 1 << 20); }
 
 using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-using DpiForWindowFn = UINT(WINAPI*)(HWND);
-
-UINT WindowDpi(HWND window)
-{
-    static DpiForWindowFn dpiForWindow = reinterpret_cast<DpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-    if (window == nullptr || dpiForWindow == nullptr)
-        return 96;
-    const UINT dpi = dpiForWindow(window);
-    return dpi == 0 ? 96 : dpi;
-}
-
 bool RectOnAnyMonitor(const RECT& rect) { return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr; }
 
 struct FindMonitorContext {
@@ -65,6 +53,17 @@ HMONITOR ChooseMonitor()
 }
 
 } // namespace
+
+UINT WindowDpi(HWND window)
+{
+    using DpiForWindowFn = UINT(WINAPI*)(HWND);
+    static DpiForWindowFn dpiForWindow = reinterpret_cast<DpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    if (window == nullptr || dpiForWindow == nullptr)
+        return 96;
+    const UINT dpi = dpiForWindow(window);
+    return dpi == 0 ? 96 : dpi;
+}
 
 WindowManagerState& GetWindowManagerState()
 {

@@ -63,6 +63,9 @@ void ReapplyWindowMode();
 
 BOOL CALLBACK FindNthMonitorProc(HMONITOR monitor, HDC dc, RECT* rect, LPARAM context);
 
+// The window's DPI from GetDpiForWindow, on systems that have it; 96 without it or without a window.
+UINT WindowDpi(HWND window);
+
 // The frame that the windowed style adds around a client area at the window's DPI.
 RECT ComputeWindowedFrame(HWND window);
 
