@@ -14,34 +14,20 @@
 #include <cstdio>
 #include <vector>
 
-#include "PresenterTestDevice.h"
 #include "renderer/Presenter.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
+#include "tests/support/BenchSupport.h"
 
 using namespace kelvane;
 using namespace kelvane::d3d8;
-using kelvane::test::PumpMessages;
+using namespace kelvane::test;
 
 namespace {
 
 constexpr int kPacedFrames = 600;
 constexpr int kWarmupFrames = 10;
 constexpr int kMeasuredFrames = 60;
-
-int64_t Now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-double Frequency()
-{
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-}
 
 double ThreadCpuMs()
 {
@@ -51,21 +37,6 @@ double ThreadCpuMs()
         return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
     };
     return ms(kernel) + ms(user);
-}
-
-HWND MakeWindow(const wchar_t* title, int width, int height, bool visible)
-{
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"PresenterBenchWindow";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, title, WS_POPUP, 0, 0, width, height, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-    if (window && visible)
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-    PumpMessages();
-    return window;
 }
 
 double Percentile(std::vector<double> values, double p)
@@ -104,12 +75,12 @@ template <typename Frame>
 double TimeFrames(Frame frame)
 {
     for (int i = 0; i < kWarmupFrames; ++i) {
-        PumpMessages();
+        Pump();
         frame();
     }
     std::vector<double> times;
     for (int i = 0; i < kMeasuredFrames; ++i) {
-        PumpMessages();
+        Pump();
         const int64_t start = Now();
         frame();
         times.push_back((Now() - start) * 1000.0 / Frequency());
@@ -223,7 +194,7 @@ int main()
     HWND deviceWindow = MakeWindow(L"Device window", 64, 64, false);
     IDirect3D9Ex* d3d9 = nullptr;
     IDirect3DDevice9Ex* device9 = nullptr;
-    if (!kelvane::test::CreatePresenterDevice9(deviceWindow, &d3d9, &device9)) {
+    if (!MakeDevice9(deviceWindow, &d3d9, &device9)) {
         std::printf("Direct3D 9Ex device could not be made\n");
         return 1;
     }

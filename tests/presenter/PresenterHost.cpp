@@ -42,14 +42,13 @@
 #include <vector>
 
 #include "MethodPatch.h"
-#include "PresenterTestDevice.h"
 #include "renderer/Presenter.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
+#include "tests/support/BenchSupport.h"
 
 using namespace kelvane;
 using namespace kelvane::d3d8;
-using kelvane::test::PumpMessages;
 
 namespace {
 
@@ -234,8 +233,8 @@ struct Host {
                                        nullptr, wc.hInstance, nullptr);
         if (!gameWindow || !deviceWindow)
             return false;
-        PumpMessages();
-        if (!kelvane::test::CreatePresenterDevice9(deviceWindow, &d3d9, &device9))
+        kelvane::test::Pump();
+        if (!kelvane::test::MakeDevice9(deviceWindow, &d3d9, &device9))
             return false;
         presenter = new Presenter();
         g_presenter = presenter;
@@ -411,7 +410,7 @@ struct Host {
         int w, h;
         ClientSize(gameWindow, width, height, &w, &h);
         SetWindowPos(gameWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        PumpMessages();
+        kelvane::test::Pump();
     }
 };
 
@@ -502,13 +501,13 @@ int main()
             int n = 1;
             in >> n;
             for (int i = 0; i < n; ++i) {
-                PumpMessages();
+                kelvane::test::Pump();
                 auto start = std::chrono::steady_clock::now();
                 host.presenter->Present(host.image, host.haveRect ? &host.rect : nullptr,
                                         host.haveRamp ? &host.ramp : nullptr);
                 Result("present %.3f %.3f", Milliseconds(start), Milliseconds(g_start));
             }
-            PumpMessages();
+            kelvane::test::Pump();
         } else if (command == "capture") {
             std::string name;
             in >> name;
@@ -527,10 +526,10 @@ int main()
             host.Resize(w, h);
         } else if (command == "minimize") {
             ShowWindow(host.gameWindow, SW_SHOWMINNOACTIVE);
-            PumpMessages();
+            kelvane::test::Pump();
         } else if (command == "restore") {
             ShowWindow(host.gameWindow, SW_SHOWNOACTIVATE);
-            PumpMessages();
+            kelvane::test::Pump();
         } else if (command == "pace") {
             int n = 1;
             in >> n;
