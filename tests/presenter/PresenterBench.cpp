@@ -2,7 +2,8 @@
 //  1. the pacer at MaxFPS 60 over 600 frames: deviation of the frame intervals from 16.667 ms (median, p99,
 //     max) and the processor time the game thread spends per frame while it waits;
 //  2. the presenter's own cost per frame, 1280 x 720 into a 1920 x 1080 window, for each filter, against a bare
-//     Direct3D 11 clear-and-present of the same size.
+//     Direct3D 11 clear-and-present of the same size;
+//  3. the system-memory copy's two steps (readback, upload) on their own, where the system takes that path.
 #include <windows.h>
 #include <d3d9.h>
 #include <d3d11.h>
@@ -67,7 +68,9 @@ void BenchPacing(Presenter& presenter)
                 presenter.waitableTimer ? "high-resolution waitable" : "none, spinning");
 }
 
-// Mean milliseconds per call of frame() over the measured frames, after a warm-up.
+// Milliseconds per call of frame(): the median of the measured frames, after a warm-up. A frame that another
+// program on a shared machine interrupted is long; the median keeps such frames out of the figure, which a
+// mean over the frames does not.
 template <typename Frame>
 double TimeFrames(Frame frame)
 {
@@ -75,12 +78,49 @@ double TimeFrames(Frame frame)
         Pump();
         frame();
     }
-    const int64_t start = Now();
+    std::vector<double> times;
     for (int i = 0; i < kMeasuredFrames; ++i) {
         Pump();
+        const int64_t start = Now();
         frame();
+        times.push_back((Now() - start) * 1000.0 / Frequency());
     }
-    return (Now() - start) * 1000.0 / Frequency() / kMeasuredFrames;
+    return Percentile(times, 0.5);
+}
+
+// The system-memory copy that carries each frame where the two devices share no image, step by step on the
+// presenter's own objects (made by a Present of the image beforehand): the readback of the Direct3D 9 copy
+// into system memory, and its upload (lock and UpdateSubresource) into the Direct3D 11 image. Both are part of
+// the presenter's figures; here they stand apart so that a change in either shows on its own.
+void BenchSystemMemoryCopy(Presenter& presenter, IDirect3DSurface9* image)
+{
+    presenter.nextDeadline = 0;
+    presenter.Present(image, nullptr, nullptr);
+    if (!presenter.systemMemoryCopy || !presenter.sharedSurface9 || !presenter.systemMemorySurface9) {
+        std::printf("System-memory copy: not taken on this system (the devices share the image)\n");
+        return;
+    }
+    // The readback is queued; the lock that follows waits until its bytes have arrived.
+    const double readback = TimeFrames([&] {
+        presenter.device9->GetRenderTargetData(presenter.sharedSurface9.Get(), presenter.systemMemorySurface9.Get());
+        D3DLOCKED_RECT locked = {};
+        if (SUCCEEDED(presenter.systemMemorySurface9->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+            presenter.systemMemorySurface9->UnlockRect();
+    });
+    // The bytes already in system memory, handed to Direct3D 11.
+    const double upload = TimeFrames([&] {
+        D3DLOCKED_RECT locked = {};
+        if (SUCCEEDED(presenter.systemMemorySurface9->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            presenter.context->UpdateSubresource(presenter.sharedTexture11.Get(), 0, nullptr, locked.pBits,
+                                                 static_cast<UINT>(locked.Pitch), 0);
+            presenter.systemMemorySurface9->UnlockRect();
+        }
+        // Handed on to the device at once, as the frame's draw and present would, rather than piling up.
+        presenter.context->Flush();
+    });
+    std::printf("System-memory copy %ux%u: readback %.2f ms, upload %.2f ms per frame (both inside the figures "
+                "above)\n",
+                presenter.sourceWidth, presenter.sourceHeight, readback, upload);
 }
 
 double BareClearAndPresent(int width, int height)
@@ -194,6 +234,7 @@ int main()
         std::printf("Presenter %-34s %7.2f ms per frame (%.2fx the bare present)\n", c.name, ms,
                     bare > 0 ? ms / bare : 0.0);
     }
+    BenchSystemMemoryCopy(*presenter, image720);
 
     if (image720)
         image720->Release();

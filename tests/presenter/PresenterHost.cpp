@@ -45,6 +45,7 @@
 #include "renderer/Presenter.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
+#include "tests/support/BenchSupport.h"
 
 using namespace kelvane;
 using namespace kelvane::d3d8;
@@ -65,15 +66,6 @@ void Result(const char* format, ...)
     va_end(args);
     fputc('\n', g_results);
     fflush(g_results);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -241,20 +233,8 @@ struct Host {
                                        nullptr, wc.hInstance, nullptr);
         if (!gameWindow || !deviceWindow)
             return false;
-        Pump();
-        if (FAILED(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d9)))
-            return false;
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = deviceWindow;
-        pp.Windowed = TRUE;
-        if (FAILED(d3d9->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, deviceWindow,
-                                        D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, &pp, nullptr,
-                                        &device9)))
+        kelvane::test::Pump();
+        if (!kelvane::test::MakeDevice9(deviceWindow, &d3d9, &device9))
             return false;
         presenter = new Presenter();
         g_presenter = presenter;
@@ -430,7 +410,7 @@ struct Host {
         int w, h;
         ClientSize(gameWindow, width, height, &w, &h);
         SetWindowPos(gameWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Pump();
+        kelvane::test::Pump();
     }
 };
 
@@ -521,13 +501,13 @@ int main()
             int n = 1;
             in >> n;
             for (int i = 0; i < n; ++i) {
-                Pump();
+                kelvane::test::Pump();
                 auto start = std::chrono::steady_clock::now();
                 host.presenter->Present(host.image, host.haveRect ? &host.rect : nullptr,
                                         host.haveRamp ? &host.ramp : nullptr);
                 Result("present %.3f %.3f", Milliseconds(start), Milliseconds(g_start));
             }
-            Pump();
+            kelvane::test::Pump();
         } else if (command == "capture") {
             std::string name;
             in >> name;
@@ -546,10 +526,10 @@ int main()
             host.Resize(w, h);
         } else if (command == "minimize") {
             ShowWindow(host.gameWindow, SW_SHOWMINNOACTIVE);
-            Pump();
+            kelvane::test::Pump();
         } else if (command == "restore") {
             ShowWindow(host.gameWindow, SW_SHOWNOACTIVATE);
-            Pump();
+            kelvane::test::Pump();
         } else if (command == "pace") {
             int n = 1;
             in >> n;
