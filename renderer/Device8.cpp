@@ -111,7 +111,7 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
         Log("CreateRenderTarget (back buffer %ux%u) failed 0x%08lx", width, height, result);
         return result;
     }
-    backBuffer.Reset(new Surface8(this, target.Detach(), nullptr, nullptr, nullptr));
+    backBuffer.Reset(Surface8::CreateImplicit(this, target.Detach()));
     device9->SetRenderTarget(0, backBuffer->surface.Get());
 
     if (presentParameters.EnableAutoDepthStencil) {
@@ -123,7 +123,7 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
                 int(presentParameters.AutoDepthStencilFormat), result);
             return result;
         }
-        depthSurface.Reset(new Surface8(this, depth.Detach(), nullptr, nullptr, nullptr));
+        depthSurface.Reset(Surface8::CreateImplicit(this, depth.Detach()));
         device9->SetDepthStencilSurface(depthSurface->surface.Get());
     } else {
         device9->SetDepthStencilSurface(nullptr);
