@@ -307,6 +307,15 @@ void STDMETHODCALLTYPE Device8::GetGammaRamp(d8::D3DGAMMARAMP* pRamp) {
 
 HRESULT STDMETHODCALLTYPE Device8::SetViewport(const d8::D3DVIEWPORT8* viewport) {
     if (!viewport) return device9->SetViewport(nullptr);
+    // Direct3D 8 refuses a viewport that reaches past the render target; Direct3D 9 would take it.
+    {
+        ComPtr<IDirect3DSurface9> target;
+        D3DSURFACE_DESC desc = {};
+        if (SUCCEEDED(device9->GetRenderTarget(0, target.Put())) && target && SUCCEEDED(target->GetDesc(&desc)) &&
+            (uint64_t(viewport->X) + viewport->Width > desc.Width ||
+             uint64_t(viewport->Y) + viewport->Height > desc.Height))
+            return kInvalidCall;
+    }
     D3DVIEWPORT9 port;
     std::memcpy(&port, viewport, sizeof(port));
 

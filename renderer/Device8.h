@@ -191,6 +191,7 @@ private:
     // Draw path helpers.
     void RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, BaseTextureCommon* part);
     void RereadBoundTextures();
+    bool MultiSampleAvailable(d8::D3DFORMAT format, d8::D3DMULTISAMPLE_TYPE type) const;
     void UploadBoundTextures();
 
     // Cleared when the device is destroyed, after the destructor has released what it holds.
