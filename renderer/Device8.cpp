@@ -111,7 +111,7 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
         Log("CreateRenderTarget (back buffer %ux%u) failed 0x%08lx", width, height, result);
         return result;
     }
-    backBuffer.Reset(new Surface8(this, target.Detach(), nullptr, nullptr, nullptr));
+    backBuffer.Reset(Surface8::CreateImplicit(this, target.Detach()));
     device9->SetRenderTarget(0, backBuffer->surface.Get());
 
     if (presentParameters.EnableAutoDepthStencil) {
@@ -123,7 +123,7 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
                 int(presentParameters.AutoDepthStencilFormat), result);
             return result;
         }
-        depthSurface.Reset(new Surface8(this, depth.Detach(), nullptr, nullptr, nullptr));
+        depthSurface.Reset(Surface8::CreateImplicit(this, depth.Detach()));
         device9->SetDepthStencilSurface(depthSurface->surface.Get());
     } else {
         device9->SetDepthStencilSurface(nullptr);
@@ -307,6 +307,15 @@ void STDMETHODCALLTYPE Device8::GetGammaRamp(d8::D3DGAMMARAMP* pRamp) {
 
 HRESULT STDMETHODCALLTYPE Device8::SetViewport(const d8::D3DVIEWPORT8* viewport) {
     if (!viewport) return device9->SetViewport(nullptr);
+    // Direct3D 8 refuses a viewport that reaches past the render target; Direct3D 9 would take it.
+    {
+        ComPtr<IDirect3DSurface9> target;
+        D3DSURFACE_DESC desc = {};
+        if (SUCCEEDED(device9->GetRenderTarget(0, target.Put())) && target && SUCCEEDED(target->GetDesc(&desc)) &&
+            (uint64_t(viewport->X) + viewport->Width > desc.Width ||
+             uint64_t(viewport->Y) + viewport->Height > desc.Height))
+            return kInvalidCall;
+    }
     D3DVIEWPORT9 port;
     std::memcpy(&port, viewport, sizeof(port));
 

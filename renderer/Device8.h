@@ -12,6 +12,7 @@
 #include "DeviceAnchor.h"
 #include "ShaderHandles.h"
 #include "StateBlockTable.h"
+#include "Surface8.h"
 
 namespace kelvane::d3d8 {
 
@@ -153,8 +154,8 @@ public:
     UINT adapter = 0;
     DWORD behaviorFlags = 0;
     std::unique_ptr<Presenter> presenter;
-    ComPtr<Surface8> backBuffer;
-    ComPtr<Surface8> depthSurface;
+    ImplicitSurface backBuffer;
+    ImplicitSurface depthSurface;
     ComPtr<IDirect3DSurface9> readbackSurface;
     // The shader handles with their records and the current vertex and pixel shader.
     ShaderHandles shaders{device9.Get()};
@@ -190,6 +191,7 @@ private:
     // Draw path helpers.
     void RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, BaseTextureCommon* part);
     void RereadBoundTextures();
+    bool MultiSampleAvailable(d8::D3DFORMAT format, d8::D3DMULTISAMPLE_TYPE type) const;
     void UploadBoundTextures();
 
     // Cleared when the device is destroyed, after the destructor has released what it holds.

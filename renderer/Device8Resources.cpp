@@ -4,6 +4,7 @@
 #include "Buffer8.h"
 #include "CubeTexture8.h"
 #include "Device8.h"
+#include "Direct3D8.h"
 #include "Surface8.h"
 #include "SurfaceFormat.h"
 #include "Texture8.h"
@@ -67,10 +68,22 @@ HRESULT STDMETHODCALLTYPE Device8::CreateIndexBuffer(UINT Length, DWORD Usage, d
     return kD3DOk;
 }
 
+// A multisample type the adapter cannot do for the format: Direct3D 8 answers D3DERR_NOTAVAILABLE where
+// Direct3D 9's creation answers D3DERR_INVALIDCALL.
+bool Device8::MultiSampleAvailable(d8::D3DFORMAT format, d8::D3DMULTISAMPLE_TYPE type) const {
+    if (type == d8::D3DMULTISAMPLE_NONE) return true;
+    return SUCCEEDED(owner->Direct3D9()->CheckDeviceMultiSampleType(adapter, D3DDEVTYPE_HAL, D3DFORMAT(format), TRUE,
+                                                                    D3DMULTISAMPLE_TYPE(type), nullptr));
+}
+
 HRESULT STDMETHODCALLTYPE Device8::CreateRenderTarget(UINT Width, UINT Height, d8::D3DFORMAT Format,
                                                       d8::D3DMULTISAMPLE_TYPE MultiSample, WINBOOL Lockable,
                                                       d8::IDirect3DSurface8** ppSurface) {
     if (!ppSurface) return kInvalidCall;
+    if (!MultiSampleAvailable(Format, MultiSample)) {
+        *ppSurface = nullptr;
+        return kNotAvailable;
+    }
     ComPtr<IDirect3DSurface9> surface;
     const HRESULT result = device9->CreateRenderTarget(Width, Height, D3DFORMAT(Format),
                                                        D3DMULTISAMPLE_TYPE(MultiSample), 0, Lockable, surface.Put(),
@@ -88,6 +101,10 @@ HRESULT STDMETHODCALLTYPE Device8::CreateDepthStencilSurface(UINT Width, UINT He
                                                              d8::D3DMULTISAMPLE_TYPE MultiSample,
                                                              d8::IDirect3DSurface8** ppSurface) {
     if (!ppSurface) return kInvalidCall;
+    if (!MultiSampleAvailable(Format, MultiSample)) {
+        *ppSurface = nullptr;
+        return kNotAvailable;
+    }
     ComPtr<IDirect3DSurface9> surface;
     const HRESULT result = device9->CreateDepthStencilSurface(Width, Height, D3DFORMAT(Format),
                                                               D3DMULTISAMPLE_TYPE(MultiSample), 0, FALSE,

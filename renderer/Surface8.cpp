@@ -24,6 +24,19 @@ Surface8::Surface8(Device8* device, IDirect3DSurface9* surface, IDirect3DBaseTex
     }
 }
 
+Surface8* Surface8::CreateImplicit(Device8* device, IDirect3DSurface9* surface) {
+    auto* implicit = new Surface8(device, surface);
+    implicit->referenceCount = 0;
+    implicit->implicitSurface = true;
+    implicit->heldByDevice = true;
+    return implicit;
+}
+
+void Surface8::ReleaseFromDevice() {
+    heldByDevice = false;
+    if (referenceCount == 0) Destroy();
+}
+
 void Surface8::Destroy() {
     if (surface) {
         UntagWrapper(surface.Get());
@@ -46,11 +59,29 @@ HRESULT Surface8::QueryInterface(REFIID riid, void** ppvObject) {
 
 ULONG Surface8::AddRef() {
     if (container) return container->AddRef();
-    return static_cast<ULONG>(InterlockedIncrement(&referenceCount));
+    const LONG count = InterlockedIncrement(&referenceCount);
+    if (implicitSurface && count == 1) {
+        if (Device8* device = LiveDevice()) device->AddRef();
+    }
+    return static_cast<ULONG>(count);
 }
 
 ULONG Surface8::Release() {
     if (container) return container->Release();
+    if (implicitSurface) {
+        LONG count = 0;
+        do {
+            count = referenceCount;
+            if (count == 0) return 0;
+        } while (InterlockedCompareExchange(&referenceCount, count - 1, count) != count);
+        if (count > 1) return static_cast<ULONG>(count - 1);
+        // The game's last reference: its device reference goes back, after the wrapper is done with itself
+        // (the device may go away with it and let go of this surface).
+        Device8* device = LiveDevice();
+        if (!heldByDevice) Destroy();
+        if (device) device->Release();
+        return 0;
+    }
     const LONG count = InterlockedDecrement(&referenceCount);
     if (count == 0) Destroy();
     return static_cast<ULONG>(count);

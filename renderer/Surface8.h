@@ -35,6 +35,14 @@ public:
     // The device, or null once it is gone.
     Device8* LiveDevice() const { return anchor ? anchor->device : nullptr; }
 
+    // The device's own back buffer and depth surface, Direct3D 8's implicit surfaces: they start at count 0,
+    // the game's references count on the device (the first takes a device reference, the last gives it
+    // back), and a release to 0 (or one too many) does not free them while the device holds them.
+    static Surface8* CreateImplicit(Device8* device, IDirect3DSurface9* surface);
+    // The device lets go of its implicit surface: freed at once when the game holds no reference, else with
+    // the game's last release.
+    void ReleaseFromDevice();
+
     // Removes the tag, releases the Direct3D 9 surfaces and frees the wrapper. Used by Release and by the
     // owning texture for its level surfaces.
     void Destroy();
@@ -51,9 +59,32 @@ public:
     UINT width = 0;
     UINT height = 0;
     D3DFORMAT format = D3DFMT_UNKNOWN;
+    bool implicitSurface = false;  // an implicit surface: its references count on the device
+    bool heldByDevice = false;     // an implicit surface the device still uses
 
 private:
     ~Surface8() = default;
+};
+
+// The device's hold on one of its implicit surfaces (see Surface8::CreateImplicit).
+class ImplicitSurface {
+public:
+    ImplicitSurface() = default;
+    ~ImplicitSurface() { Reset(); }
+    ImplicitSurface(const ImplicitSurface&) = delete;
+    ImplicitSurface& operator=(const ImplicitSurface&) = delete;
+
+    void Reset(Surface8* surface = nullptr) {
+        Surface8* old = surface_;
+        surface_ = surface;
+        if (old) old->ReleaseFromDevice();
+    }
+    Surface8* Get() const { return surface_; }
+    Surface8* operator->() const { return surface_; }
+    explicit operator bool() const { return surface_ != nullptr; }
+
+private:
+    Surface8* surface_ = nullptr;
 };
 
 }  // namespace kelvane::d3d8

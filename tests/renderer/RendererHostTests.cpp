@@ -134,17 +134,17 @@ TEST(AdapterOnWine, NullOutPointersAndQueryInterfaceFollowTheInterfaceRules) {
     EXPECT_EQ(run.Result("nulls:"),
               "nulls: enum=0x8876086c identifier=0x8876086c caps=0x8876086c qi=0x80004003 createdevice=0x8876086c "
               "software=0x8876086a");
-    // The device holds one reference on its Direct3D 8 object, the back buffer one on its own count.
+    // The device holds one reference on its Direct3D 8 object; the back buffer counts only the game's references.
     EXPECT_EQ(run.Result("qi d3d unknown:"), "qi d3d unknown: hr=0x00000000 same=1 null=0 count=3");
     EXPECT_EQ(run.Result("qi d3d d3d8:"), "qi d3d d3d8: hr=0x00000000 same=1 null=0 count=3");
     EXPECT_EQ(run.Result("qi d3d device8:"), "qi d3d device8: hr=0x80004002 same=0 null=1 count=2");
     EXPECT_EQ(run.Result("qi device unknown:"), "qi device unknown: hr=0x00000000 same=1 null=0 count=2");
     EXPECT_EQ(run.Result("qi device device8:"), "qi device device8: hr=0x00000000 same=1 null=0 count=2");
     EXPECT_EQ(run.Result("qi device d3d8:"), "qi device d3d8: hr=0x80004002 same=0 null=1 count=1");
-    EXPECT_EQ(run.Result("qi bb surface8:"), "qi bb surface8: hr=0x00000000 same=1 null=0 count=3");
-    EXPECT_EQ(run.Result("qi bb unknown:"), "qi bb unknown: hr=0x00000000 same=1 null=0 count=3");
-    EXPECT_EQ(run.Result("qi bb texture8:"), "qi bb texture8: hr=0x80004002 same=0 null=1 count=2");
-    EXPECT_EQ(run.Result("qi bb device8:"), "qi bb device8: hr=0x80004002 same=0 null=1 count=2");
+    EXPECT_EQ(run.Result("qi bb surface8:"), "qi bb surface8: hr=0x00000000 same=1 null=0 count=2");
+    EXPECT_EQ(run.Result("qi bb unknown:"), "qi bb unknown: hr=0x00000000 same=1 null=0 count=2");
+    EXPECT_EQ(run.Result("qi bb texture8:"), "qi bb texture8: hr=0x80004002 same=0 null=1 count=1");
+    EXPECT_EQ(run.Result("qi bb device8:"), "qi bb device8: hr=0x80004002 same=0 null=1 count=1");
 }
 
 TEST(AdapterOnWine, ValidateExportsAcceptAnythingAndClearTheErrorText) {
@@ -192,10 +192,11 @@ TEST(DeviceOnWine, GetBackBufferHandsOutIndexZeroOnlyWithOneReferencePerCall) {
     EXPECT_EQ(run.Result("backbuffer none:"), "backbuffer none: hr=0x8876086c untouched=1");
     EXPECT_EQ(run.Result("backbuffer a:"), "backbuffer a: hr=0x00000000 untouched=0");
     EXPECT_EQ(run.Result("same a b:"), "same a b: 1");
-    EXPECT_EQ(run.Result("count a:"), "count a: 3");
+    // Direct3D 8's implicit back buffer counts the game's references only.
+    EXPECT_EQ(run.Result("count a:"), "count a: 2");
     EXPECT_EQ(run.Result("surfacedevice a:"), "surfacedevice a: hr=0x00000000 same=1");
-    EXPECT_EQ(run.Result("release a:"), "release a: 2");
-    EXPECT_EQ(run.Result("release b:"), "release b: 1");
+    EXPECT_EQ(run.Result("release a:"), "release a: 1");
+    EXPECT_EQ(run.Result("release b:"), "release b: 0");
 }
 
 TEST(DeviceOnWine, DeviceHoldsOneReferenceOnItsDirect3DObjectUntilItIsDestroyed) {

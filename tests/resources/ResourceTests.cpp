@@ -253,6 +253,36 @@ TEST_F(DeviceFixture, LockRectanglesAreCheckedWhereDirect3D8ChecksThem) {
     cube->Release();
 }
 
+// The back buffer is the device's own surface: the game's references count on the device (the first takes one
+// device reference, the last gives it back), and a release too many neither frees it nor goes below 0.
+TEST_F(DeviceFixture, BackBufferReferencesCountOnTheDeviceAndAReleaseTooManyFreesNothing) {
+    const auto deviceCount = [&] {
+        device_->AddRef();
+        return device_->Release();
+    };
+    const ULONG before = deviceCount();
+    d8::IDirect3DSurface8* backBuffer = nullptr;
+    ASSERT_EQ(device_->GetBackBuffer(0, d8::D3DBACKBUFFER_TYPE_MONO, &backBuffer), S_OK);
+    EXPECT_EQ(deviceCount(), before + 1);
+    EXPECT_EQ(backBuffer->AddRef(), 2u);
+    EXPECT_EQ(deviceCount(), before + 1);
+    EXPECT_EQ(backBuffer->Release(), 1u);
+    EXPECT_EQ(backBuffer->Release(), 0u);
+    EXPECT_EQ(deviceCount(), before);
+    EXPECT_EQ(backBuffer->Release(), 0u);  // one too many
+    EXPECT_EQ(deviceCount(), before);
+
+    d8::IDirect3DSurface8* again = nullptr;
+    ASSERT_EQ(device_->GetBackBuffer(0, d8::D3DBACKBUFFER_TYPE_MONO, &again), S_OK);
+    EXPECT_EQ(again, backBuffer);
+    d8::D3DSURFACE_DESC desc = {};
+    EXPECT_EQ(again->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.Width, kSize);
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0), S_OK);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(again->Release(), 0u);
+}
+
 TEST_F(DeviceFixture, LockChecksLevelsFacesBoxesAndRanges) {
     d8::IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(device_->CreateTexture(8, 8, 2, 0, d8::D3DFMT_A8R8G8B8, d8::D3DPOOL_MANAGED, &texture), S_OK);
