@@ -7,6 +7,7 @@
 #include "../shared/Settings.h"
 #include "CoreBinding.h"
 #include "Direct3D8.h"
+#include "FpuControl.h"
 #include "Presenter.h"
 #include "Surface8.h"
 
@@ -72,6 +73,12 @@ HRESULT Device8::Initialize() {
     HRESULT result = CreateBackBuffer(presentParameters.BackBufferWidth, presentParameters.BackBufferHeight,
                                       presentParameters.BackBufferFormat, presentParameters.MultiSampleType);
     if (FAILED(result)) return result;
+
+    // Direct3D 8 starts with a minimum point size of 0, Direct3D 9 with 1.
+    const float pointSizeMin = 0.0f;
+    DWORD pointSizeMinBits = 0;
+    std::memcpy(&pointSizeMinBits, &pointSizeMin, sizeof(pointSizeMinBits));
+    device9->SetRenderState(D3DRS_POINTSIZE_MIN, pointSizeMinBits);
 
     // The state every Reset returns to; a device without it still works, it only keeps its state over a Reset.
     device9->CreateStateBlock(D3DSBT_ALL, allStateBlock.Put());
@@ -162,7 +169,10 @@ ULONG STDMETHODCALLTYPE Device8::AddRef() { return ULONG(InterlockedIncrement(&r
 
 ULONG STDMETHODCALLTYPE Device8::Release() {
     LONG count = InterlockedDecrement(&referenceCount);
-    if (count == 0) delete this;
+    if (count == 0) {
+        const SafeFpuScope fpu;
+        delete this;
+    }
     return ULONG(count);
 }
 
@@ -232,6 +242,7 @@ HRESULT STDMETHODCALLTYPE Device8::CreateAdditionalSwapChain(d8::D3DPRESENT_PARA
 
 HRESULT STDMETHODCALLTYPE Device8::Reset(d8::D3DPRESENT_PARAMETERS* pPresentationParameters) {
     if (!pPresentationParameters) return kInvalidCall;
+    const SafeFpuScope fpu;
     const d8::D3DPRESENT_PARAMETERS& p = *pPresentationParameters;
     Log("Reset %ux%u windowed=%d fmt=%d depth=%d/%d ms=%d swap=%d interval=%u", p.BackBufferWidth, p.BackBufferHeight,
         int(p.Windowed), int(p.BackBufferFormat), int(p.EnableAutoDepthStencil), int(p.AutoDepthStencilFormat),
@@ -255,6 +266,7 @@ HRESULT STDMETHODCALLTYPE Device8::Reset(d8::D3DPRESENT_PARAMETERS* pPresentatio
 HRESULT STDMETHODCALLTYPE Device8::Present(const RECT* src_rect, const RECT* dst_rect, HWND dst_window_override,
                                           const RGNDATA* dirty_region) {
     if (!backBuffer) return kInvalidCall;
+    const SafeFpuScope fpu;
     // A change saved by the core's menus reaches this library's settings here.
     if (sharedState) {
         const int32_t generation = sharedState->settingsGeneration;

@@ -159,6 +159,8 @@ public:
     // The shader handles with their records and the current vertex and pixel shader.
     ShaderHandles shaders{device9.Get()};
     INT baseVertexIndex = 0;
+    // Between a successful BeginStateBlock and EndStateBlock.
+    bool recordingStateBlock = false;
     ComPtr<IDirect3DBaseTexture8> boundTextures[kTextureStages];
     BaseTextureCommon* boundTextureParts[kTextureStages] = {};
     ComPtr<IDirect3DStateBlock9> allStateBlock;

@@ -152,7 +152,8 @@ HRESULT STDMETHODCALLTYPE Device8::SetTexture(DWORD Stage, d8::IDirect3DBaseText
     BaseTextureCommon* part =
         (pTexture && pTexture == boundTextures[Stage].Get()) ? boundTextureParts[Stage] : CommonPartOf(pTexture);
     if (part) part->FlushUpload();
-    RememberStageTexture(Stage, pTexture, part);
+    // While a state block records, the texture only goes into the block: the stage keeps its texture.
+    if (!recordingStateBlock) RememberStageTexture(Stage, pTexture, part);
     return device9->SetTexture(Stage, part ? part->BindTarget() : nullptr);
 }
 
@@ -172,13 +173,20 @@ HRESULT STDMETHODCALLTYPE Device8::CreateStateBlock(d8::D3DSTATEBLOCKTYPE Type, 
 }
 
 HRESULT STDMETHODCALLTYPE Device8::BeginStateBlock() {
-    return device9->BeginStateBlock();
+    const HRESULT result = device9->BeginStateBlock();
+    if (SUCCEEDED(result)) {
+        recordingStateBlock = true;
+        shaders.SetRecording(true);
+    }
+    return result;
 }
 
 HRESULT STDMETHODCALLTYPE Device8::EndStateBlock(DWORD* pToken) {
     if (!pToken) return kInvalidCall;
     IDirect3DStateBlock9* block = nullptr;
     const HRESULT result = device9->EndStateBlock(&block);
+    recordingStateBlock = false;
+    shaders.SetRecording(false);
     *pToken = (SUCCEEDED(result) && block) ? stateBlocks.Add(block) : 0;
     return result;
 }
@@ -198,6 +206,7 @@ HRESULT STDMETHODCALLTYPE Device8::ApplyStateBlock(DWORD Token) {
     if (!block) return kInvalidCall;
     const HRESULT result = block->Apply();
     RereadBoundTextures();
+    shaders.RereadCurrent();
     return result;
 }
 

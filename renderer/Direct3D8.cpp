@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "../shared/Log.h"
+#include "FpuControl.h"
 #include "Device8.h"
 
 namespace kelvane::d3d8 {
@@ -205,6 +206,9 @@ HRESULT STDMETHODCALLTYPE Direct3D8::CreateDevice(UINT Adapter, d8::D3DDEVTYPE D
                                                  DWORD BehaviorFlags, d8::D3DPRESENT_PARAMETERS* pPresentationParameters,
                                                  d8::IDirect3DDevice8** ppReturnedDeviceInterface) {
     if (!pPresentationParameters || !ppReturnedDeviceInterface) return kInvalidCall;
+    // Direct3D 8 sets its own control word up before anything else, unless the game asked to keep its own.
+    if (!(BehaviorFlags & D3DCREATE_FPU_PRESERVE)) SetFpuControlWord(kDirect3D8ControlWord);
+    const SafeFpuScope fpu;
     *ppReturnedDeviceInterface = nullptr;
     const d8::D3DPRESENT_PARAMETERS& p = *pPresentationParameters;
     HWND deviceWindow = p.hDeviceWindow ? p.hDeviceWindow : hFocusWindow;

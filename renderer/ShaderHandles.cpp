@@ -89,7 +89,8 @@ HRESULT ShaderHandles::CreateVertexShader(const DWORD* declaration, const DWORD*
 
 HRESULT ShaderHandles::SetVertexShader(DWORD handleOrFvf)
 {
-    currentVertexShader_ = handleOrFvf;
+    if (!recording_)
+        currentVertexShader_ = handleOrFvf;
     if (const VertexShaderRecord* record = FindVertexShader(handleOrFvf)) {
         device_->SetVertexDeclaration(record->declaration.Get());
         const HRESULT result = device_->SetVertexShader(record->shader.Get());
@@ -185,7 +186,8 @@ HRESULT ShaderHandles::CreatePixelShader(const DWORD* function, DWORD* handle)
 
 HRESULT ShaderHandles::SetPixelShader(DWORD handle)
 {
-    currentPixelShader_ = handle;
+    if (!recording_)
+        currentPixelShader_ = handle;
     const auto found = pixelShaders_.find(handle);
     return device_->SetPixelShader(found != pixelShaders_.end() ? found->second->shader.Get() : nullptr);
 }
@@ -234,6 +236,41 @@ const VertexShaderRecord* ShaderHandles::FindVertexShader(DWORD handle) const
 {
     const auto found = vertexShaders_.find(handle);
     return found != vertexShaders_.end() ? found->second.get() : nullptr;
+}
+
+void ShaderHandles::RereadCurrent()
+{
+    ComPtr<IDirect3DVertexShader9> vertexShader;
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    ComPtr<IDirect3DPixelShader9> pixelShader;
+    device_->GetVertexShader(vertexShader.Put());
+    device_->GetVertexDeclaration(declaration.Put());
+    device_->GetPixelShader(pixelShader.Put());
+
+    DWORD vertexHandle = 0;
+    bool found = false;
+    for (const auto& [handle, record] : vertexShaders_) {
+        if (record->shader.Get() == vertexShader.Get() && record->declaration.Get() == declaration.Get()) {
+            vertexHandle = handle;
+            found = true;
+            break;
+        }
+    }
+    if (!found && !vertexShader) {
+        DWORD fvf = 0;
+        if (SUCCEEDED(device_->GetFVF(&fvf)))
+            vertexHandle = fvf;
+    }
+    currentVertexShader_ = vertexHandle;
+
+    DWORD pixelHandle = 0;
+    for (const auto& [handle, record] : pixelShaders_) {
+        if (pixelShader && record->shader.Get() == pixelShader.Get()) {
+            pixelHandle = handle;
+            break;
+        }
+    }
+    currentPixelShader_ = pixelHandle;
 }
 
 void ShaderHandles::ReleaseAll()

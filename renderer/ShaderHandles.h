@@ -73,12 +73,19 @@ public:
     // Frees every record and its Direct3D 9 objects and forgets every handle (the device is going away).
     void ReleaseAll();
 
+    // While a state block records, Direct3D 9 only records what is set: the handles the game reads back stay.
+    void SetRecording(bool recording) { recording_ = recording; }
+    // After a state block was applied: the current handles become those of the shaders (or the FVF) that
+    // Direct3D 9 now has, so that the game reads back what the block set.
+    void RereadCurrent();
+
 private:
     IDirect3DDevice9* device_;
     std::unordered_map<DWORD, std::unique_ptr<VertexShaderRecord>> vertexShaders_;
     std::unordered_map<DWORD, std::unique_ptr<PixelShaderRecord>> pixelShaders_;
     DWORD currentVertexShader_ = 0;
     DWORD currentPixelShader_ = 0;
+    bool recording_ = false;
 };
 
 } // namespace kelvane::d3d8
