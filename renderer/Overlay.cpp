@@ -39,6 +39,18 @@ bool ClientRectOnScreen(HWND window, RECT& client)
     return ok != FALSE;
 }
 
+// The Win32 backend loads the first XInput library it finds and frees it at its shutdown. Wine's XInput keeps
+// a worker thread running that then executes unmapped code and ends the game; the library is pinned instead,
+// so that it stays until the process ends (as it would after any other library's use of the pad).
+void PinXInputLibrary()
+{
+    for (const char* name : {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll", "xinput1_2.dll", "xinput1_1.dll"}) {
+        HMODULE module = nullptr;
+        if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, name, &module) && module)
+            return;
+    }
+}
+
 std::string Utf8(const std::wstring& text)
 {
     if (text.empty())
@@ -80,6 +92,7 @@ bool Overlay::Initialize(HWND window, ID3D11Device* device, ID3D11DeviceContext*
     io.IniFilename = nullptr;
 
     ImGui_ImplWin32_Init(window);
+    PinXInputLibrary();
     ImGui_ImplDX11_Init(device, context);
 
     ApplyOverlayStyle();

@@ -56,12 +56,6 @@ int IndexOf(const T (&values)[N], T value, int fallback)
     return fallback;
 }
 
-// The nearest multiple of 5: remainders 0 to 2 fall, 3 and 4 rise.
-int SnapToFive(int value) { return 5 * ((value + 2) / 5); }
-
-int HudPercent(int32_t uiHeight) { return uiHeight > 0 ? static_cast<int>(std::lround(60000.0 / uiHeight)) : 100; }
-int32_t UIHeightFor(int percent) { return static_cast<int32_t>(std::lround(60000.0 / percent)); }
-
 void DisplayTab(const Page& page)
 {
     Settings& s = GetSettings();
@@ -151,12 +145,12 @@ void DisplayTab(const Page& page)
         page.Commit(false);
     }
 
-    int hud = HudPercent(s.UIHeight);
+    int hud = HudPercentFor(s.UIHeight);
     Label(page, "HUD size");
     if (ImGui::SliderInt("##ui", &hud, 50, 150, "%d%%", 0))
-        s.UIHeight = UIHeightFor(hud);
+        s.UIHeight = UIHeightForPercent(hud);
     if (ImGui::IsItemDeactivatedAfterEdit()) {
-        s.UIHeight = UIHeightFor(SnapToFive(hud));
+        s.UIHeight = UIHeightForPercent(SnapToFive(hud));
         page.Commit(false);
     }
     Note("In-game Video > Resolution lists render scale steps (33-100%) and applies on Enter.");
@@ -220,14 +214,12 @@ void InputTab(const Page& page)
 
     const float aspect = FovAspect(page, s);
     float v = s.FOV > 0.0f ? s.FOV : 85.0f;
-    const float r = 3.14159265358979f / 180.0f;
-    const float here =
-        2.0f * static_cast<float>(std::atan(std::tan(static_cast<double>(v * 0.5f * r)) * aspect * 0.75f)) / r;
+    const float here = FovAngleAtAspect(v, aspect);
     char format[64];
     std::snprintf(format, sizeof(format), "%%.0f\xC2\xB0 at 4:3  =  %.0f\xC2\xB0 here", static_cast<double>(here));
     Label(page, "FOV");
     if (ImGui::SliderFloat("##fov", &v, 70.0f, 110.0f, format, 0))
-        s.FOV = std::fabs(v - 85.0f) < 0.5f ? 0.0f : v;
+        s.FOV = StoredFov(v);
     if (ImGui::IsItemDeactivatedAfterEdit())
         page.Commit(false);
     Note("Hor+: set for 4:3, wider screens see more to the sides. Default 85.");
@@ -263,6 +255,24 @@ void GameTab(const Page& page)
 }
 
 } // namespace
+
+int SnapToFive(int value) { return 5 * ((value + 2) / 5); }
+
+int HudPercentFor(int32_t uiHeight)
+{
+    return uiHeight > 0 ? static_cast<int>(std::lround(60000.0 / uiHeight)) : 100;
+}
+
+int32_t UIHeightForPercent(int percent) { return static_cast<int32_t>(std::lround(60000.0 / percent)); }
+
+float FovAngleAtAspect(float v, float aspect)
+{
+    // The factor 0.75 turns the 4:3 tangent into the tangent at the actual aspect (Hor+).
+    const float r = 3.14159265358979f / 180.0f;
+    return 2.0f * static_cast<float>(std::atan(std::tan(static_cast<double>(v * 0.5f * r)) * aspect * 0.75f)) / r;
+}
+
+float StoredFov(float v) { return std::fabs(v - 85.0f) < 0.5f ? 0.0f : v; }
 
 void DrawSettingsPage(const OverlayPageCallbacks& callbacks)
 {

@@ -22,4 +22,14 @@ void DrawSettingsPage(const OverlayPageCallbacks& callbacks);
 // The core's render size; false (outputs untouched) without the core.
 bool QueryRenderSize(int32_t& width, int32_t& height);
 
+// The page's arithmetic. The nearest multiple of 5 (remainders 0 to 2 fall, 3 and 4 rise).
+int SnapToFive(int value);
+// The HUD size in percent that a UI height stands for (100 for none), and back.
+int HudPercentFor(int32_t uiHeight);
+int32_t UIHeightForPercent(int percent);
+// The horizontal angle that a 4:3 field of view becomes at this aspect (degrees).
+float FovAngleAtAspect(float fovAt4By3, float aspect);
+// What the FOV row stores for a slider value: 0 (the game's own) within half a degree of 85.
+float StoredFov(float sliderValue);
+
 } // namespace kelvane::d3d8

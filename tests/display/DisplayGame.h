@@ -6,34 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ReportLines.h"
 #include "StandInGame.h"
 #include "TestSupport.h"
 
 namespace kelvane::test {
-
-// One line of readings from the host: "name: key=value key=value ...".
-using Readings = std::map<std::string, std::string>;
-
-inline std::map<std::string, Readings> ParseReport(const std::string& text)
-{
-    std::map<std::string, Readings> reports;
-    for (const std::string& line : SplitLines(text)) {
-        const size_t colon = line.find(": ");
-        if (colon == std::string::npos)
-            continue;
-        Readings& readings = reports[line.substr(0, colon)];
-        std::istringstream words(line.substr(colon + 2));
-        std::string word;
-        while (words >> word) {
-            const size_t equals = word.find('=');
-            if (equals != std::string::npos)
-                readings[word.substr(0, equals)] = word.substr(equals + 1);
-            else
-                readings[word] = "";
-        }
-    }
-    return reports;
-}
 
 // The two numbers of a reading such as "800x600" or "12,34".
 inline std::pair<int, int> Pair(const std::string& text, char separator)

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "MenuSteps.h"
+#include "NativeMenuSteps.h"
 #include "engine/EngineViewport.h"
 #include "engine/RenderDevice.h"
 #include "engine/ViewportModel.h"
@@ -401,6 +402,7 @@ void RunStep(const std::string& step)
         SendMessageW(GameWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
         Pump();
     } else if (RunMenuStep(verb, rest, {g_out, g_viewport, GameWindow(), g_core})) {
+    } else if (RunNativeMenuStep(verb, rest, {g_out, g_viewport, GameWindow(), g_core})) {
     } else if (!verb.empty()) {
         std::fprintf(g_out, "unknown step: %s\n", step.c_str());
     }

@@ -17,27 +17,27 @@
 //   overlay 0|1              the renderer's overlay closes / opens
 //   background / front       another window takes the foreground / the game window takes it back
 //   menureport NAME          one line of readings
+//   movie NAME FILE          the engine opens FILE in its video player, plays it and asks for its status twice
+//   moviesound NAME          the engine opens the movie sound
+//   moviecopy NAME W H       the engine copies a movie frame of W x H to the screen (and presents it)
+//   tickrate NAME RATE       the engine's tick-rate limit is RATE; reports what the engine is told
+//   pixels NAME X Y [X Y...] a screenshot; the colour at each point of the real client area
 #include "MenuSteps.h"
 
 #include <cstdlib>
 
+#include <vector>
+
 #include "engine/GuiController.h"
+#include "engine/VideoPlayer.h"
 #include "engine/ViewportModel.h"
 #include "engine/WindowsViewport.h"
 #include "shared/SharedState.h"
+#include "tests/support/Screenshot.h"
 
 using namespace standin;
 
-namespace {
-
-template <typename T>
-T ExportOf(const char* module, const char* name)
-{
-    HMODULE handle = GetModuleHandleA(module);
-    return handle != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(handle, name))) : nullptr;
-}
-
-kelvane::SharedState* Shared(const MenuHostContext& context)
+kelvane::SharedState* MenuHostShared(const MenuHostContext& context)
 {
     using SharedFn = kelvane::SharedState*(__cdecl*)();
     auto shared = context.core != nullptr ? reinterpret_cast<SharedFn>(reinterpret_cast<void*>(
@@ -46,11 +46,16 @@ kelvane::SharedState* Shared(const MenuHostContext& context)
     return shared != nullptr ? shared() : nullptr;
 }
 
-UObject* Controller(int index)
+UObject* MenuHostController(int index)
 {
     auto controller = ExportOf<GuiControllerFn>("GUI.dll", "StandInGuiController");
     return controller != nullptr ? controller(index) : nullptr;
 }
+
+namespace {
+
+kelvane::SharedState* Shared(const MenuHostContext& context) { return MenuHostShared(context); }
+UObject* Controller(int index) { return MenuHostController(index); }
 
 void Pump()
 {
@@ -188,6 +193,99 @@ void MenuReport(const MenuHostContext& context, const std::string& name)
     std::fflush(context.out);
 }
 
+void MovieStep(const MenuHostContext& context, const std::string& rest)
+{
+    using OpenFn = int32_t(STANDIN_THISCALL*)(void*, const char*);
+    using PlayFn = void(STANDIN_THISCALL*)(void*);
+    using StatusFn = uint32_t(STANDIN_THISCALL*)(void*);
+    char name[64] = {}, file[200] = {};
+    std::sscanf(rest.c_str(), "%63s %199s", name, file);
+    static uint8_t device[0x100] = {};
+    const VideoPlayerRecord* record = ExportOf<VideoPlayerRecordFn>("WinDrv.dll", "StandInVideoPlayerRecord")();
+    const VideoPlayerRecord before = *record;
+    const int32_t opened = ExportOf<OpenFn>("WinDrv.dll", "?Open@UPCVideoPlayerDevice@@UAEHPBD@Z")(device, file);
+    ExportOf<PlayFn>("WinDrv.dll", "?Play@UPCVideoPlayerDevice@@UAEXXZ")(device);
+    auto status = ExportOf<StatusFn>("WinDrv.dll", "?uiGetStatus@UPCVideoPlayerDevice@@UAEIXZ");
+    const uint32_t first = status(device);
+    const uint32_t second = status(device);
+    std::fprintf(context.out, "%s: open=%d status=%u status2=%u opened=%d played=%d statusAsked=%d\n", name, opened,
+                 first, second, record->opens - before.opens, record->plays - before.plays,
+                 record->statusCalls - before.statusCalls);
+    std::fflush(context.out);
+}
+
+void MovieCopyStep(const MenuHostContext& context, const std::string& rest)
+{
+    using CopyFn = void(STANDIN_THISCALL*)(void*, int32_t, int32_t, int32_t, int32_t);
+    char name[64] = {};
+    int width = 0, height = 0;
+    std::sscanf(rest.c_str(), "%63s %d %d", name, &width, &height);
+    kelvane::SharedState* shared = Shared(context);
+    if (shared == nullptr)
+        return;
+    ExportOf<SetSharedStateFn>("D3DDrv.dll", "StandInSetSharedState")(shared);
+    const float before = shared->movieAspect;
+    const DWORD start = GetTickCount();
+    static uint8_t device[0x100] = {};
+    ExportOf<CopyFn>("D3DDrv.dll", "?Video_CopyTexToScreen@UD3DRenderDevice@@UAEXHHHH@Z")(device, width, height, 7,
+                                                                                        9);
+    const MovieCopyRecord* record = ExportOf<MovieCopyRecordFn>("D3DDrv.dll", "StandInMovieCopyRecord")();
+    const DWORD stamp = record->tickStampDuringCopy;
+    std::fprintf(context.out, "%s: before=%.7g during=%.7g after=%.7g stampNow=%d copies=%d\n", name, before,
+                 record->aspectDuringCopy, shared->movieAspect,
+                 stamp != 0 && stamp - start <= GetTickCount() - start ? 1 : 0, record->copies);
+    std::fflush(context.out);
+    Pump();
+}
+
+void PixelsStep(const MenuHostContext& context, const std::string& rest)
+{
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < rest.size()) {
+        const size_t space = rest.find(' ', start);
+        const std::string word = rest.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        if (!word.empty())
+            words.push_back(word);
+        if (space == std::string::npos)
+            break;
+        start = space + 1;
+    }
+    if (words.empty())
+        return;
+    // What was presented last reaches the virtual display a moment later.
+    for (int wait = 0; wait < 10; ++wait) {
+        Pump();
+        Sleep(30);
+    }
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    bool taken = false;
+    // The X tools fail now and then when another program's window goes away while they read the screen.
+    for (int attempt = 0; attempt < 5 && !taken; ++attempt)
+        taken = kelvane::test::Screenshot(rgb, width, height);
+    if (!taken) {
+        std::fprintf(context.out, "%s: no screenshot\n", words[0].c_str());
+        return;
+    }
+    WINDOWINFO info{};
+    info.cbSize = sizeof(info);
+    GetWindowInfo(context.window, &info);
+    std::fprintf(context.out, "%s:", words[0].c_str());
+    for (size_t i = 1; i + 1 < words.size(); i += 2) {
+        const long x = info.rcClient.left + std::strtol(words[i].c_str(), nullptr, 10);
+        const long y = info.rcClient.top + std::strtol(words[i + 1].c_str(), nullptr, 10);
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            std::fprintf(context.out, " %s,%s=outside", words[i].c_str(), words[i + 1].c_str());
+            continue;
+        }
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        std::fprintf(context.out, " %s,%s=%d,%d,%d", words[i].c_str(), words[i + 1].c_str(), p[0], p[1], p[2]);
+    }
+    std::fprintf(context.out, "\n");
+    std::fflush(context.out);
+}
+
 } // namespace
 
 bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHostContext& context)
@@ -273,6 +371,26 @@ bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHos
         }
     } else if (verb == "menureport") {
         MenuReport(context, rest);
+    } else if (verb == "movie") {
+        MovieStep(context, rest);
+    } else if (verb == "moviesound") {
+        const int32_t result = ExportOf<OpenMovieSoundFn>("WinDrv.dll", "StandInOpenMovieSound")(7);
+        std::fprintf(context.out, "%s: result=%d\n", rest.c_str(), result);
+        std::fflush(context.out);
+    } else if (verb == "moviecopy") {
+        MovieCopyStep(context, rest);
+    } else if (verb == "tickrate") {
+        using GetMaxTickRateFn = float(STANDIN_THISCALL*)(void*);
+        char name[64] = {};
+        float rate = 0.0f;
+        std::sscanf(rest.c_str(), "%63s %f", name, &rate);
+        ExportOf<void(__cdecl*)(float)>("Engine.dll", "StandInSetMaxTickRate")(rate);
+        static uint8_t engine[0x100] = {};
+        const float told = ExportOf<GetMaxTickRateFn>("Engine.dll", "?GetMaxTickRate@UGameEngine@@UAEMXZ")(engine);
+        std::fprintf(context.out, "%s: rate=%.1f\n", name, told);
+        std::fflush(context.out);
+    } else if (verb == "pixels") {
+        PixelsStep(context, rest);
     } else {
         return false;
     }

@@ -12,11 +12,14 @@ UClass FontClassObject = {};
 
 // The console path, canvas and camera: EngineViewport.cpp.
 
-// UGameEngine::GetMaxTickRate() -> ticks per second.
+// UGameEngine::GetMaxTickRate() -> ticks per second: the engine's fixed limit unless a test sets another.
+float g_maxTickRate = 120.0f;
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE float UGameEngine_GetMaxTickRate(UObject* self) {
     StandIn_Journal("UGameEngine::GetMaxTickRate");
-    return 90.0f;
+    return g_maxTickRate;
 }
+
+extern "C" void __cdecl StandInSetMaxTickRate(float rate) { g_maxTickRate = rate; }
 
 // UPlayerInput::SmoothMouse(mouse value, delta time, three outputs): the engine's own averaging, with outputs
 // a test can tell apart from the raw value.

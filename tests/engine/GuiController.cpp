@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "GuiController.h"
+#include "MenuPages.h"
 #include "StandInCore.h"
 #include "ViewportModel.h"
 
@@ -70,6 +71,8 @@ STANDIN_THISCALL STANDIN_HOOKABLE int32_t UGUIController_NativeKeyEvent(UObject*
     g_record.keyMouseY = FieldAt<int32_t>(self, kControllerMouseY);
     StandIn_Journal("UGUIController::NativeKeyEvent key=%d action=%d delta=%g mouse=%d,%d", g_record.lastKey,
                     g_record.lastAction, delta, g_record.keyMouseX, g_record.keyMouseY);
+    // A left click on the active page: the clicked control takes the focus, a checkbox toggles.
+    if (g_record.lastKey == 0x01 && g_record.lastAction == 1) StandIn_ClickPage(self);
     return 0;
 }
 

@@ -148,4 +148,19 @@ void __cdecl StandInLimitBackBuffer(int32_t width, int32_t height)
     g_maxHeight = height;
 }
 
+// One frame whose left and right halves differ, so that how the presenter scales it shows at the seam.
+int32_t __cdecl StandInPresentHalves(uint32_t left, uint32_t right)
+{
+    if (g_device == nullptr)
+        return static_cast<int32_t>(E_FAIL);
+    ReadBackBuffer();
+    const LONG width = g_record.backBufferWidth, height = g_record.backBufferHeight;
+    g_device->Clear(0, nullptr, D3DCLEAR_TARGET, left, 1.0f, 0);
+    const D3DRECT half = {width / 2, 0, width, height};
+    g_device->Clear(1, &half, D3DCLEAR_TARGET, right, 1.0f, 0);
+    const HRESULT result = g_device->Present(nullptr, nullptr, nullptr, nullptr);
+    ++g_record.presents;
+    return static_cast<int32_t>(result);
+}
+
 } // extern "C"

@@ -20,6 +20,7 @@ struct RenderDeviceRecord {
 
 using RenderDeviceRecordFn = RenderDeviceRecord*(__cdecl*)();
 using PresentFrameFn = int32_t(__cdecl*)(uint32_t color);
+using PresentHalvesFn = int32_t(__cdecl*)(uint32_t left, uint32_t right);
 
 // The Direct3D 8 device SetRes made, null before (RenderDevice.cpp).
 IDirect3DDevice8* StandInDevice8();

@@ -21,7 +21,8 @@ struct StandInOptions {
     std::string settingsIni;                     // contents of Kelvane\VarnKelvane.ini (none when empty)
 };
 
-// Copies Varn.exe and Core, Engine, WinDrv, Window, GUI and D3DDrv into the folder. False when a copy failed.
+// Copies Varn.exe and Core, Engine, WinDrv (with the movie library binkw32 it imports), Window, GUI and D3DDrv
+// into the folder. False when a copy failed.
 bool InstallStandInGame(const GameFolder& game, const StandInOptions& options = {});
 
 // The engine's journal, one entry per line, in the order the engine received them.

@@ -5,8 +5,10 @@
 // Steps, separated by ';':
 //   open W H FULLSCREEN        the engine opens its viewport window
 //   frame [N]                  N frames (default 1): present, then handle messages
-//   menu on|off                from now on the main menu is shown: before each frame the host writes the main-menu
-//                              flag and a fresh menu heartbeat into the core's shared block (as the GUI tick does)
+//   halves LEFT RIGHT          from now on frames are drawn in two colours (hex), left and right half
+//   menu on|off|stale          on: from now on the main menu is shown: before each frame the host writes the
+//                              main-menu flag and a fresh menu heartbeat into the core's shared block (as the GUI
+//                              tick does); off: the flag is cleared; stale: the flag stays, the heartbeat stops
 //   shared FIELD VALUE         writes one field of the shared block (mainMenuShown, menuHeartbeatAge (ms before
 //                              now), movieAge (ms before now), renderWidth, renderHeight, overlayOpen)
 //   key VK [repeat] [sys]      posts a key-down (WM_SYSKEYDOWN with sys) of the virtual key, with the repeat bit
@@ -16,6 +18,10 @@
 //   mouse X Y                  the pointer moves to this point of the client area (cursor and WM_MOUSEMOVE)
 //   down X Y / up X Y          left button down / up at this point of the client area (cursor moves there first)
 //   dblclick X Y               a left double-click message at this point
+//   click X Y                  the pointer moves there, the button goes down and up, each a few frames apart (the
+//                              overlay's library takes one change of the pointer or a button per frame)
+//   drag X1 Y1 X2 Y2           the same with the pointer moving from the first point to the second, held down
+//   (at the end)               "end: focusLost=N": how often the window lost the focus after it opened
 //   report NAME                one line: overlayOpen and the messages the engine's procedure received since
 //                              the last report ("msg:wparam" in hex)
 //   pixels NAME X Y [X Y...]   a screenshot; the colour at each point of the real client area
@@ -25,7 +31,11 @@
 //   gameini SECTION KEY VALUE  writes a key of the game's Varn.ini
 //   ini SECTION KEY VALUE      writes a key of the settings file behind everyone's back (as the core does)
 //   reload                     the core's settings reload, as its menu rows trigger it
+//   chdir NAME                 makes a sub-folder (UTF-8 name; '+' stands for ';', which separates steps) and makes
+//                              it the current directory
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +61,11 @@ void* g_viewport = nullptr;
 bool g_menuShown = false;
 std::string g_messages;
 bool g_recorderSucceeds = true;
+bool g_halves = false;
+// Focus changes after the window opened: another program's window that takes the foreground makes the
+// overlay's library drop the keys and buttons it holds, so a test repeats such a run.
+int g_focusLost = 0;
+uint32_t g_left = 0, g_right = 0;
 
 template <typename T>
 T Export(HMODULE module, const char* name)
@@ -68,6 +83,8 @@ HWND GameWindow() { return g_viewport != nullptr ? FieldAt<HWND>(g_viewport, kVi
 
 void __cdecl ObserveMessage(UINT message, WPARAM wParam, LPARAM)
 {
+    if (message == WM_KILLFOCUS || (message == WM_ACTIVATEAPP && wParam == FALSE))
+        ++g_focusLost;
     // Only input and the close request: the rest (paint, sizing, activation) is window management.
     const bool input = (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
                        (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_SETCURSOR ||
@@ -95,8 +112,12 @@ void Frame()
         shared->mainMenuShown = 1;
         shared->menuHeartbeat = GetTickCount();
     }
-    if (auto present = Export<PresentFrameFn>(g_d3dDrv, "StandInPresentFrame"))
+    if (g_halves) {
+        if (auto present = Export<PresentHalvesFn>(g_d3dDrv, "StandInPresentHalves"))
+            present(g_left, g_right);
+    } else if (auto present = Export<PresentFrameFn>(g_d3dDrv, "StandInPresentFrame")) {
         present(0xFF336699u);
+    }
     Pump();
 }
 
@@ -137,7 +158,12 @@ BOOL WINAPI RecordingCreateProcessW(const wchar_t* application, wchar_t* command
                                     SECURITY_ATTRIBUTES*, BOOL inherit, DWORD flags, void* environment,
                                     const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* process)
 {
-    if (FILE* file = _wfopen(L"process.txt", L"ab")) {
+    // Beside the executable: the current directory may have been changed by a step.
+    wchar_t path[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+    std::wstring record(path);
+    record = record.substr(0, record.find_last_of(L'\\') + 1) + L"process.txt";
+    if (FILE* file = _wfopen(record.c_str(), L"ab")) {
         // UTF-8, one field a line.
         auto write = [file](const wchar_t* text) {
             const std::wstring value = text ? text : L"<null>";
@@ -189,6 +215,16 @@ bool RedirectCreateProcess(HMODULE module)
         }
     }
     return redirected;
+}
+
+// Clicks and keys go to the overlay only as they would with the game in front; a window of another program in
+// front counts as a lost focus, so that the test repeats the run.
+void TakeForeground()
+{
+    SetForegroundWindow(GameWindow());
+    Pump();
+    if (GetForegroundWindow() != GameWindow())
+        ++g_focusLost;
 }
 
 unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
@@ -248,9 +284,13 @@ void RunStep(const std::vector<std::string>& w)
         const int count = w.size() > 1 ? x : 1;
         for (int i = 0; i < count; ++i)
             Frame();
+    } else if (verb == "halves") {
+        g_halves = true;
+        g_left = static_cast<uint32_t>(std::strtoul(arg(1).c_str(), nullptr, 16));
+        g_right = static_cast<uint32_t>(std::strtoul(arg(2).c_str(), nullptr, 16));
     } else if (verb == "menu") {
         g_menuShown = arg(1) == "on";
-        if (kelvane::SharedState* shared = Shared(); shared && !g_menuShown)
+        if (kelvane::SharedState* shared = Shared(); shared && arg(1) == "off")
             shared->mainMenuShown = 0;
     } else if (verb == "shared") {
         kelvane::SharedState* shared = Shared();
@@ -277,6 +317,7 @@ void RunStep(const std::vector<std::string>& w)
         const UINT message = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
         Post(message, vk, KeyLParam(vk, has("repeat"), up, sys));
     } else if (verb == "tap") {
+        TakeForeground();
         const UINT vk = static_cast<UINT>(Number(arg(1)));
         Post(WM_KEYDOWN, vk, KeyLParam(vk, false, false, false));
         Frame();
@@ -291,6 +332,28 @@ void RunStep(const std::vector<std::string>& w)
         PlaceCursor(x, y);
         const UINT message = verb == "down" ? WM_LBUTTONDOWN : verb == "up" ? WM_LBUTTONUP : WM_LBUTTONDBLCLK;
         Post(message, verb == "up" ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+    } else if (verb == "click" || verb == "drag") {
+        TakeForeground();
+        const bool drag = verb == "drag";
+        const int x2 = drag ? static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10)) : x;
+        const int y2 = drag ? static_cast<int>(std::strtol(arg(4).c_str(), nullptr, 10)) : y;
+        auto frames = [](int count) {
+            for (int i = 0; i < count; ++i)
+                Frame();
+        };
+        PlaceCursor(x, y);
+        Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        frames(2);
+        Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        frames(2);
+        for (int step = 1; drag && step <= 4; ++step) {
+            const int px = x + (x2 - x) * step / 4, py = y + (y2 - y) * step / 4;
+            PlaceCursor(px, py);
+            Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(px, py));
+            frames(2);
+        }
+        Post(WM_LBUTTONUP, 0, MAKELPARAM(x2, y2));
+        frames(3);
     } else if (verb == "report") {
         const kelvane::SharedState* shared = Shared();
         std::fprintf(g_out, "%s: overlayOpen=%d window=%d messages=[%s]\n", arg(1).c_str(),
@@ -334,6 +397,19 @@ void RunStep(const std::vector<std::string>& w)
     } else if (verb == "gameini" || verb == "ini") {
         WritePrivateProfileStringA(arg(1).c_str(), arg(2).c_str(), arg(3).c_str(),
                                    verb == "gameini" ? ".\\Varn.ini" : ".\\Kelvane\\VarnKelvane.ini");
+    } else if (verb == "chdir") {
+        std::string name = arg(1);
+        for (size_t i = 2; i < w.size(); ++i)
+            name += " " + w[i];
+        for (char& c : name)
+            if (c == '+')
+                c = ';';
+        const int length = MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
+        std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide.data(), length);
+        CreateDirectoryW(wide.c_str(), nullptr);
+        std::fprintf(g_out, "chdir: ok=%d\n", SetCurrentDirectoryW(wide.c_str()) ? 1 : 0);
+        std::fflush(g_out);
     } else if (verb == "reload") {
         if (auto reload = Export<void(__cdecl*)()>(g_core, "VarnKelvane_ReloadSettings"))
             reload();
@@ -345,7 +421,7 @@ void RunStep(const std::vector<std::string>& w)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     g_out = std::fopen("overlay.txt", "w");
     if (g_out == nullptr)
@@ -367,14 +443,24 @@ int main(int argc, char** argv)
         std::fprintf(g_out, "cannot load the render device (%lu)\n", GetLastError());
         return 5;
     }
+    // The steps arrive as UTF-8 through the wide command line (the narrow one loses what the code page lacks).
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     std::string script;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            script += ' ';
-        script += argv[i];
+    for (int i = 1; i < count; ++i) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(length > 0 ? length - 1 : 0, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, argument.data(), length, nullptr, nullptr);
+        script += (i > 1 ? " " : "") + argument;
     }
-    for (const std::string& step : Split(script, ';'))
-        RunStep(Words(step));
+    LocalFree(arguments);
+    for (const std::string& step : Split(script, ';')) {
+        const std::vector<std::string> words = Words(step);
+        RunStep(words);
+        if (!words.empty() && words[0] == "open")
+            g_focusLost = 0;  // the window's own activation
+    }
+    std::fprintf(g_out, "end: focusLost=%d\n", g_focusLost);
     std::fclose(g_out);
     return 0;
 }

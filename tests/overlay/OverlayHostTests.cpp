@@ -2,103 +2,12 @@
 // game's own window procedure still receives, and what the screen shows.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-
-#include "StandInGame.h"
-#include "TestSupport.h"
+#include "OverlayGame.h"
 
 using namespace kelvane::test;
 
 namespace {
 
-// One line of the host's output: "name: key=value key=value ...".
-using Readings = std::map<std::string, std::string>;
-
-struct Rgb {
-    int r, g, b;
-};
-
-struct Game {
-    explicit Game(const std::string& name, const StandInOptions& options = {}) : folder("Overlay/" + name)
-    {
-        installed = InstallStandInGame(folder, options) && folder.CopyIn(OVERLAY_HOST, L"Varn.exe") &&
-                    folder.CopyIn(KELVANE_RENDERER_DLL, L"d3d8.dll");
-    }
-    bool Run(const std::string& steps)
-    {
-        const int code = folder.Run(L"Varn.exe", Widen(steps), 120000);
-        lines = SplitLines(folder.ReadFile(L"overlay.txt"));
-        reports.clear();
-        for (const std::string& line : lines) {
-            const size_t colon = line.find(": ");
-            if (colon == std::string::npos)
-                continue;
-            Readings& readings = reports[line.substr(0, colon)];
-            std::istringstream words(line.substr(colon + 2));
-            std::string word;
-            while (words >> word) {
-                const size_t equals = word.find('=');
-                readings[word.substr(0, equals)] = equals == std::string::npos ? "" : word.substr(equals + 1);
-            }
-        }
-        return code == 0;
-    }
-    std::string Get(const std::string& report, const std::string& key) const
-    {
-        auto r = reports.find(report);
-        if (r == reports.end())
-            return "<missing>";
-        auto k = r->second.find(key);
-        return k == r->second.end() ? "<missing>" : k->second;
-    }
-    Rgb Pixel(const std::string& report, const std::string& point) const
-    {
-        Rgb rgb{-1, -1, -1};
-        std::sscanf(Get(report, point).c_str(), "%d,%d,%d", &rgb.r, &rgb.g, &rgb.b);
-        return rgb;
-    }
-    std::string Dump() const
-    {
-        return folder.ReadFile(L"overlay.txt") + "\n-- renderer.log --\n" + folder.ReadFile(L"Kelvane\\renderer.log");
-    }
-    GameFolder folder;
-    bool installed = false;
-    std::vector<std::string> lines;
-    std::map<std::string, Readings> reports;
-};
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance = 6)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string Show(const Rgb& c)
-{
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
-// Whether the message list holds a message (hex, as the host writes it), optionally with this wParam.
-bool Holds(std::string messages, const std::string& message, const std::string& wParam = "")
-{
-    if (messages.size() >= 2 && messages.front() == '[' && messages.back() == ']')
-        messages = messages.substr(1, messages.size() - 2);
-    std::istringstream in(messages);
-    std::string entry;
-    while (std::getline(in, entry, ',')) {
-        const size_t colon = entry.find(':');
-        if (entry.substr(0, colon) == message && (wParam.empty() || entry.substr(colon + 1) == wParam))
-            return true;
-    }
-    return false;
-}
-
-constexpr Rgb kGame{0x33, 0x66, 0x99};
-// The game image under the overlay's dimming (black at alpha 120).
-constexpr Rgb kDimmedGame{27, 54, 81};
-
-// The borderless window covers the 1920 x 1080 screen; the settings window is 780 x 624 in the middle.
-const char* const kPoints = "corner 40 40 centre 960 540";
 
 TEST(OverlayRuntime, F10OpensTheOverlayOverTheGameImageAndEscClosesIt)
 {
@@ -187,6 +96,24 @@ TEST(OverlayRuntime, AltEnterStillReachesTheCoreWhileTheOverlayIsOpen)
     EXPECT_EQ(game.Get("a", "overlayOpen"), "1");
     const std::vector<std::string> core = ReadCoreLog(game.folder);
     EXPECT_NE(FindLine(core, "Window placed: windowed"), -1) << game.folder.ReadFile(L"Kelvane\\core.log");
+}
+
+TEST(OverlayRuntime, WithoutTheCoreF10StillOpensAndClosesTheOverlay)
+{
+    StandInOptions options;
+    options.withCore = false;
+    Game game("WithoutCore", options);
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 1; frame 3; key 0x79; frame 3; report opened; pixels open 30 30 316 226;"
+                         "key 0x1B; frame 3; pixels closed 30 30 316 226"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("opened", "overlayOpen"), "-1") << "no shared block without the core";
+    EXPECT_FALSE(Holds(game.Get("opened", "messages"), "100", "79"));
+    // Without the core the engine's own 640 x 480 window stays (client 632 x 453, the 4:3 image pillarboxed
+    // by 14 pixels): the settings window lies in its middle.
+    EXPECT_TRUE(Near(game.Pixel("open", "30,30"), kDimmedGame)) << Show(game.Pixel("open", "30,30"));
+    EXPECT_GT(game.Pixel("open", "316,226").r, 150) << Show(game.Pixel("open", "316,226"));
+    EXPECT_TRUE(Near(game.Pixel("closed", "316,226"), kGame)) << Show(game.Pixel("closed", "316,226"));
 }
 
 } // namespace

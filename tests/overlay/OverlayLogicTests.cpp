@@ -7,8 +7,14 @@
 #undef NDEBUG
 #include <imgui.h>
 
+#include <d3d11.h>
+
+#include <cmath>
+
+#include "renderer/ComPtr.h"
 #include "renderer/LanguageStrip.h"
 #include "renderer/Overlay.h"
+#include "renderer/SettingsPage.h"
 
 using namespace kelvane::d3d8;
 
@@ -127,6 +133,80 @@ TEST(LanguageTable, CodesMatchWithoutRegardToAsciiCase)
     EXPECT_EQ(FindLanguage("intx"), -1);
     EXPECT_EQ(FindLanguage(""), -1);
     EXPECT_STREQ(LanguageTable[2].displayName, "Fran\xC3\xA7" "ais");
+}
+
+// The overlay's Win32 backend loads an XInput library and frees it when the overlay shuts down; Wine's XInput
+// runs a worker thread that would then execute unmapped code. The library stays loaded.
+TEST(OverlayLifecycle, TheXInputLibraryStaysLoadedAfterShutdown)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"OverlayLifecycleWindow";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Overlay", WS_POPUP, 0, 2000, 64, 64, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    kelvane::d3d8::ComPtr<ID3D11Device> device;
+    kelvane::d3d8::ComPtr<ID3D11DeviceContext> context;
+    ASSERT_TRUE(SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                            D3D11_SDK_VERSION, device.Put(), nullptr, context.Put())));
+    Overlay& overlay = GetOverlay();
+    ASSERT_TRUE(overlay.Initialize(window, device.Get(), context.Get()));
+    HMODULE xinput = nullptr;
+    for (const wchar_t* name : {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"})
+        if (!xinput)
+            xinput = GetModuleHandleW(name);
+    ASSERT_NE(xinput, nullptr) << "the backend loads an XInput library";
+    wchar_t name[MAX_PATH] = {};
+    GetModuleFileNameW(xinput, name, MAX_PATH);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OverlayWindowProc));
+    // A presenter destroyed with the overlay open and a new one made: the overlay is open again.
+    overlay.SetOpen(true);
+    overlay.Shutdown();
+    EXPECT_FALSE(overlay.initialised);
+    EXPECT_TRUE(overlay.open);
+    ASSERT_TRUE(overlay.Initialize(window, device.Get(), context.Get()));
+    EXPECT_TRUE(overlay.initialised);
+    EXPECT_TRUE(overlay.open);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OverlayWindowProc));
+    overlay.SetOpen(false);
+    overlay.Shutdown();
+    EXPECT_FALSE(overlay.initialised);
+    EXPECT_NE(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OverlayWindowProc));
+    EXPECT_NE(GetModuleHandleW(name), nullptr) << "the XInput library was unloaded at the overlay's shutdown";
+    DestroyWindow(window);
+}
+
+TEST(SettingsPageArithmetic, ReleasedSlidersSnapToTheNearestMultipleOfFive)
+{
+    const int cases[][2] = {{25, 25}, {27, 25}, {28, 30}, {100, 100}, {102, 100}, {103, 105}, {149, 150}, {50, 50}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SnapToFive(c[0]), c[1]) << c[0];
+}
+
+TEST(SettingsPageArithmetic, HudSizeAndUIHeightConvertBothWays)
+{
+    EXPECT_EQ(HudPercentFor(0), 100);
+    EXPECT_EQ(HudPercentFor(600), 100);
+    EXPECT_EQ(HudPercentFor(720), 83);
+    EXPECT_EQ(HudPercentFor(1080), 56);
+    EXPECT_EQ(HudPercentFor(1200), 50);
+    EXPECT_EQ(UIHeightForPercent(50), 1200);
+    EXPECT_EQ(UIHeightForPercent(100), 600);
+    EXPECT_EQ(UIHeightForPercent(150), 400);
+}
+
+TEST(SettingsPageArithmetic, FieldOfViewIsShownForTheAspectAndStoredAsTheGamesOwnNear85)
+{
+    EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 4.0f / 3.0f)), 85);
+    EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 16.0f / 9.0f)), 101);
+    EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 7.0f / 3.0f)), 116);
+    EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 32.0f / 9.0f)), 135);
+    EXPECT_EQ(StoredFov(85.3f), 0.0f);
+    EXPECT_EQ(StoredFov(84.6f), 0.0f);
+    EXPECT_EQ(StoredFov(85.5f), 85.5f);
+    EXPECT_EQ(StoredFov(70.0f), 70.0f);
 }
 
 } // namespace

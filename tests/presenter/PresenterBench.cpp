@@ -16,29 +16,17 @@
 #include "renderer/Presenter.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
+#include "tests/support/BenchSupport.h"
 
 using namespace kelvane;
 using namespace kelvane::d3d8;
+using namespace kelvane::test;
 
 namespace {
 
 constexpr int kPacedFrames = 600;
 constexpr int kWarmupFrames = 10;
 constexpr int kMeasuredFrames = 60;
-
-int64_t Now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-double Frequency()
-{
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-}
 
 double ThreadCpuMs()
 {
@@ -48,30 +36,6 @@ double ThreadCpuMs()
         return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
     };
     return ms(kernel) + ms(user);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-HWND MakeWindow(const wchar_t* title, int width, int height, bool visible)
-{
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"PresenterBenchWindow";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, title, WS_POPUP, 0, 0, width, height, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-    if (window && visible)
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-    Pump();
-    return window;
 }
 
 double Percentile(std::vector<double> values, double p)
@@ -190,18 +154,7 @@ int main()
     HWND deviceWindow = MakeWindow(L"Device window", 64, 64, false);
     IDirect3D9Ex* d3d9 = nullptr;
     IDirect3DDevice9Ex* device9 = nullptr;
-    D3DPRESENT_PARAMETERS pp = {};
-    pp.BackBufferWidth = 64;
-    pp.BackBufferHeight = 64;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = deviceWindow;
-    pp.Windowed = TRUE;
-    if (FAILED(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d9)) ||
-        FAILED(d3d9->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, deviceWindow,
-                                    D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, &pp, nullptr,
-                                    &device9))) {
+    if (!MakeDevice9(deviceWindow, &d3d9, &device9)) {
         std::printf("Direct3D 9Ex device could not be made\n");
         return 1;
     }
