@@ -18,9 +18,9 @@ namespace kelvane {
 
 namespace {
 
-using CanvasUpdateFn = void(__thiscall*)(void* canvas);
-using CanvasUtilInitFn = void(__thiscall*)(void* util, void* viewport, void* renderInterface, int32_t flag);
-using ExecDrawPortalFn = void(__thiscall*)(void* canvas, void* frame, void* result);
+using CanvasUpdateFn = void(KELVANE_THISCALL*)(void* canvas);
+using CanvasUtilInitFn = void(KELVANE_THISCALL*)(void* util, void* viewport, void* renderInterface, int32_t flag);
+using ExecDrawPortalFn = void(KELVANE_THISCALL*)(void* canvas, void* frame, void* result);
 
 CanvasUpdateFn g_canvasUpdate = nullptr;
 CanvasUtilInitFn g_canvasUtilInit = nullptr;
@@ -65,7 +65,7 @@ bool ScaledViewport(void* canvasViewport, int32_t uiHeight, int32_t& width, int3
     return uiHeight > 0 && ReadViewportSize(canvasViewport, width, height) && MatchesOrLog(width, height);
 }
 
-void __thiscall CanvasUpdateDetour(void* canvas)
+void KELVANE_THISCALL CanvasUpdateDetour(void* canvas)
 {
     g_canvasUpdate(canvas);
     const int32_t uiHeight = GetEffectiveUIHeight();
@@ -82,7 +82,7 @@ void __thiscall CanvasUpdateDetour(void* canvas)
     WriteField(canvas, kCanvasClipHeight, height);
 }
 
-void __thiscall CanvasUtilInitDetour(void* util, void* viewport, void* renderInterface, int32_t flag)
+void KELVANE_THISCALL CanvasUtilInitDetour(void* util, void* viewport, void* renderInterface, int32_t flag)
 {
     const int32_t uiHeight = GetEffectiveUIHeight();
     int32_t savedWidth = 0, savedHeight = 0;
@@ -98,7 +98,7 @@ void __thiscall CanvasUtilInitDetour(void* util, void* viewport, void* renderInt
         WriteViewportSize(viewport, savedWidth, savedHeight);
 }
 
-void __thiscall ExecDrawPortalDetour(void* canvas, void* frame, void* result)
+void KELVANE_THISCALL ExecDrawPortalDetour(void* canvas, void* frame, void* result)
 {
     const int32_t uiHeight = GetEffectiveUIHeight();
     int32_t viewportWidth = 0, viewportHeight = 0;

@@ -20,7 +20,7 @@ struct EngineRotator {
     int32_t pitch, yaw, roll;
 };
 
-using CameraSceneNodeFn = void*(__thiscall*)(void* node, void* viewport, void* actor, EngineVector location,
+using CameraSceneNodeFn = void*(KELVANE_THISCALL*)(void* node, void* viewport, void* actor, EngineVector location,
                                              EngineRotator rotation, float fov);
 CameraSceneNodeFn g_cameraSceneNode = nullptr;
 
@@ -34,7 +34,7 @@ float TanOfHalfAngle(float degrees)
     return static_cast<float>(std::tan(static_cast<double>(degrees * kPi / 180.0f * 0.5f)));
 }
 
-void* __thiscall CameraSceneNodeDetour(void* node, void* viewport, void* actor, EngineVector location,
+void* KELVANE_THISCALL CameraSceneNodeDetour(void* node, void* viewport, void* actor, EngineVector location,
                                        EngineRotator rotation, float fov)
 {
     int32_t width = 0, height = 0;

@@ -25,12 +25,12 @@ using GetClientRectFn = BOOL(WINAPI*)(HWND, LPRECT);
 using PointFn = BOOL(WINAPI*)(HWND, LPPOINT);
 using MapWindowPointsFn = int(WINAPI*)(HWND, HWND, LPPOINT, UINT);
 
-using ResizeViewportFn = int32_t(__thiscall*)(void* viewport, uint32_t flags, int32_t width, int32_t height);
-using ViewportExecFn = int32_t(__thiscall*)(void* viewport, const char* command, void* output);
-using UpdateSizeAndOffsetFn = void(__thiscall*)(void* viewport, int32_t width, int32_t height);
-using SetResFn = int32_t(__thiscall*)(void* device, void* viewport, int32_t width, int32_t height,
+using ResizeViewportFn = int32_t(KELVANE_THISCALL*)(void* viewport, uint32_t flags, int32_t width, int32_t height);
+using ViewportExecFn = int32_t(KELVANE_THISCALL*)(void* viewport, const char* command, void* output);
+using UpdateSizeAndOffsetFn = void(KELVANE_THISCALL*)(void* viewport, int32_t width, int32_t height);
+using SetResFn = int32_t(KELVANE_THISCALL*)(void* device, void* viewport, int32_t width, int32_t height,
                                       int32_t fullscreen);
-using GetAvailableResFn = void(__thiscall*)(void* device, void* list);
+using GetAvailableResFn = void(KELVANE_THISCALL*)(void* device, void* list);
 
 CreateWindowExAFn g_createWindowExA = nullptr;
 GetClientRectFn g_getClientRect = nullptr;
@@ -151,7 +151,7 @@ int WINAPI MapWindowPointsDetour(HWND from, HWND to, LPPOINT points, UINT count)
     return result;
 }
 
-int32_t __thiscall ResizeViewportDetour(void* viewport, uint32_t flags, int32_t width, int32_t height)
+int32_t KELVANE_THISCALL ResizeViewportDetour(void* viewport, uint32_t flags, int32_t width, int32_t height)
 {
     WindowManagerState& state = GetWindowManagerState();
     state.currentViewport = viewport;
@@ -168,7 +168,7 @@ int32_t __thiscall ResizeViewportDetour(void* viewport, uint32_t flags, int32_t 
     return result;
 }
 
-void __thiscall UpdateSizeAndOffsetDetour(void* viewport, int32_t width, int32_t height)
+void KELVANE_THISCALL UpdateSizeAndOffsetDetour(void* viewport, int32_t width, int32_t height)
 {
     if (GetGameWindow() != nullptr) {
         UpdateRenderSize();
@@ -179,7 +179,7 @@ void __thiscall UpdateSizeAndOffsetDetour(void* viewport, int32_t width, int32_t
     }
 }
 
-int32_t __thiscall SetResDetour(void* device, void* viewport, int32_t width, int32_t height, int32_t fullscreen)
+int32_t KELVANE_THISCALL SetResDetour(void* device, void* viewport, int32_t width, int32_t height, int32_t fullscreen)
 {
     if (GetGameWindow() == nullptr)
         return g_setRes(device, viewport, width, height, 0);
@@ -193,7 +193,7 @@ int32_t __thiscall SetResDetour(void* device, void* viewport, int32_t width, int
     return g_setRes(device, viewport, render.width, render.height, 0);
 }
 
-void __thiscall GetAvailableResDetour(void* device, void* list)
+void KELVANE_THISCALL GetAvailableResDetour(void* device, void* list)
 {
     const EngineArrayEmptyFn arrayEmpty = EngineArrayEmpty();
     const EngineArrayAddFn arrayAdd = EngineArrayAdd();
@@ -226,7 +226,7 @@ void __thiscall GetAvailableResDetour(void* device, void* list)
     }
 }
 
-int32_t __thiscall ViewportExecDetour(void* viewport, const char* command, void* output)
+int32_t KELVANE_THISCALL ViewportExecDetour(void* viewport, const char* command, void* output)
 {
     if (command != nullptr && _strnicmp(command, "SETRES", 6) == 0)
         return HandleSetResCommand(command);
