@@ -20,4 +20,4 @@ float PortalUIScale(int32_t viewportHeight, int32_t uiHeight);
 // Whether a viewport of this size is the one the engine renders the game into.
 bool ViewportMatchesRenderSize(int32_t width, int32_t height);
 
-} // namespace kelvane
+}  // namespace kelvane

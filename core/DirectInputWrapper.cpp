@@ -90,7 +90,8 @@ public:
     STDMETHOD(EnumDevices)(DWORD type, LPDIENUMDEVICESCALLBACKA callback, LPVOID context, DWORD flags) override {
         const VirtualPad* pad = g_virtualPad;
         // Without a callback there is nothing to offer the pad to: the system object reports the error.
-        const bool offerPad = callback && pad && IsPadDeviceType(type) && GetSettings().GamepadEnabled && pad->isConnected();
+        const bool offerPad = callback && pad && IsPadDeviceType(type) && GetSettings().GamepadEnabled &&
+                              pad->isConnected();
         if (!offerPad) return real_->EnumDevices(type, callback, context, flags);
 
         if (!pad->enumerate(callback, context)) return DI_OK;
@@ -110,12 +111,14 @@ public:
     STDMETHOD(FindDevice)(REFGUID rguid, LPCSTR name, LPGUID instance) override {
         return real_->FindDevice(rguid, name, instance);
     }
-    STDMETHOD(EnumDevicesBySemantics)(LPCSTR user, LPDIACTIONFORMATA format, LPDIENUMDEVICESBYSEMANTICSCBA callback,
-                                      LPVOID context, DWORD flags) override {
+    STDMETHOD(EnumDevicesBySemantics)
+    (LPCSTR user, LPDIACTIONFORMATA format, LPDIENUMDEVICESBYSEMANTICSCBA callback, LPVOID context,
+     DWORD flags) override {
         return real_->EnumDevicesBySemantics(user, format, callback, context, flags);
     }
-    STDMETHOD(ConfigureDevices)(LPDICONFIGUREDEVICESCALLBACK callback, LPDICONFIGUREDEVICESPARAMSA parameters, DWORD flags,
-                                LPVOID context) override {
+    STDMETHOD(ConfigureDevices)
+    (LPDICONFIGUREDEVICESCALLBACK callback, LPDICONFIGUREDEVICESPARAMSA parameters, DWORD flags,
+     LPVOID context) override {
         return real_->ConfigureDevices(callback, parameters, flags, context);
     }
 

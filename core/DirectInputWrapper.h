@@ -17,9 +17,9 @@ IDirectInput8A* CreateDirectInputWrapper(IDirectInput8A* real);
 // How the wrapper reaches the virtual pad. Until a pad device is registered the wrapper never offers
 // one and sends the pad's GUID to the system object like any other.
 struct VirtualPad {
-    bool (*isConnected)();                                                   // an XInput pad is there
-    bool (*enumerate)(LPDIENUMDEVICESCALLBACKA callback, LPVOID context);   // false: callback said stop
-    IDirectInputDevice8A* (*create)();                                      // a new pad device, count 1
+    bool (*isConnected)();                                                 // an XInput pad is there
+    bool (*enumerate)(LPDIENUMDEVICESCALLBACKA callback, LPVOID context);  // false: callback said stop
+    IDirectInputDevice8A* (*create)();                                     // a new pad device, count 1
 };
 void SetVirtualPad(const VirtualPad* pad);
 

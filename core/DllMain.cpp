@@ -15,7 +15,8 @@ namespace {
 
 // The game's modules as they are at start-up; the image size and link time come from the module's headers.
 void LogGameModules() {
-    for (const char* name : {"Varn.exe", "Core.dll", "Engine.dll", "WinDrv.dll", "Window.dll", "GUI.dll", "D3DDrv.dll"}) {
+    for (const char* name :
+         {"Varn.exe", "Core.dll", "Engine.dll", "WinDrv.dll", "Window.dll", "GUI.dll", "D3DDrv.dll"}) {
         HMODULE module = GetModuleHandleA(name);
         if (!module) {
             Log("  %-12s not loaded", name);

@@ -102,8 +102,10 @@ void SetEngineString(const char* section, const char* key, const char* value) {
 void WriteGameIni(const char* section, const char* key, const char* value) {
     std::wstring path = ProfileFilePath(BaseFolder(), L"Varn.ini");
     if (path.empty()) {
-        LogOnceFor("game ini path", "Varn.ini has no usable path beside the executable (folder of %u characters): "
-                   "engine settings are not written to it", static_cast<unsigned>(BaseFolder().size()));
+        LogOnceFor("game ini path",
+                   "Varn.ini has no usable path beside the executable (folder of %u characters): "
+                   "engine settings are not written to it",
+                   static_cast<unsigned>(BaseFolder().size()));
         return;
     }
     WritePrivateProfileStringW(WidenAscii(section).c_str(), WidenAscii(key).c_str(), WidenAscii(value).c_str(),

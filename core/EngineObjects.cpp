@@ -32,7 +32,8 @@ Fn Bound(const char* module, const char* name) {
 }
 
 StaticFindObjectFn StaticFindObject() {
-    static const auto fn = Bound<StaticFindObjectFn>("Core.dll", "?StaticFindObject@UObject@@SAPAV1@PAVUClass@@PAV1@PBDH@Z");
+    static const auto fn =
+        Bound<StaticFindObjectFn>("Core.dll", "?StaticFindObject@UObject@@SAPAV1@PAVUClass@@PAV1@PBDH@Z");
     return fn;
 }
 GetNameFn GetName() {
@@ -70,7 +71,8 @@ UProperty* FindTypedProperty(UObject* object, const char* name, const char* expe
     if (!property) return nullptr;
     const char* actual = GetObjectClassName(property);
     if (strcmp(actual, expectedClass) != 0) {
-        LogOnce("Engine property %s.%s is %s, not %s: skipped", GetObjectClassName(object), name, actual, expectedClass);
+        LogOnce("Engine property %s.%s is %s, not %s: skipped", GetObjectClassName(object), name, actual,
+                expectedClass);
         return nullptr;
     }
     return property;
@@ -119,7 +121,8 @@ UClass* FindClass(const char* name) {
 
 UClass* GetFontClass() {
     // A missing font class is looked up (and logged) once, not at every font lookup.
-    static UClass* const fontClass = static_cast<UClass*>(FindExport("Engine.dll", "?PrivateStaticClass@UFont@@0VUClass@@A"));
+    static UClass* const fontClass =
+        static_cast<UClass*>(FindExport("Engine.dll", "?PrivateStaticClass@UFont@@0VUClass@@A"));
     return fontClass;
 }
 
@@ -168,8 +171,7 @@ UProperty* FindObjectProperty(UObject* object, const char* name) {
         UObject* field = FirstChildField(structObject);
         for (int count = 0; field && count < kMaxFieldsPerStruct; ++count, field = NextField(field)) {
             if (!IsObjectReadable(field)) break;
-            if (ContainsProperty(GetObjectClassName(field)) && _stricmp(GetObjectName(field), name) == 0)
-                return field;
+            if (ContainsProperty(GetObjectClassName(field)) && _stricmp(GetObjectName(field), name) == 0) return field;
         }
         structObject = ReadPointer(structObject, kParentField);
     }

@@ -17,13 +17,13 @@ using UFunction = UObject;
 
 // Byte offsets of the engine build's object layout.
 namespace engine_layout {
-constexpr size_t kObjectClass = 0x24;      // any object: its class
-constexpr size_t kStructParent = 0x28;     // class or function: parent struct, null at the root
-constexpr size_t kStructChildren = 0x40;   // class or function: first child field
-constexpr size_t kFieldNext = 0x2C;        // field: next field of the same struct
-constexpr size_t kPropertyOffset = 0x34;   // property: value offset in the object or parameter block
-constexpr size_t kBoolPropertyMask = 0x64; // boolean property: its bit mask
-constexpr size_t kFunctionParmsSize = 0x6C;// function: parameter block size (uint16)
+constexpr size_t kObjectClass = 0x24;        // any object: its class
+constexpr size_t kStructParent = 0x28;       // class or function: parent struct, null at the root
+constexpr size_t kStructChildren = 0x40;     // class or function: first child field
+constexpr size_t kFieldNext = 0x2C;          // field: next field of the same struct
+constexpr size_t kPropertyOffset = 0x34;     // property: value offset in the object or parameter block
+constexpr size_t kBoolPropertyMask = 0x64;   // boolean property: its bit mask
+constexpr size_t kFunctionParmsSize = 0x6C;  // function: parameter block size (uint16)
 }  // namespace engine_layout
 
 // An engine dynamic array: {data, count, capacity}; an engine string counts its terminating zero.

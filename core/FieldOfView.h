@@ -11,4 +11,4 @@ float ComputeCorrectedFOV(float engineFOV, int32_t width, int32_t height, float 
 // Whether the engine's FOV is corrected at all for this camera.
 bool ShouldCorrectFOV(float engineFOV, int32_t viewportHeight, int32_t uiDrawDepth);
 
-} // namespace kelvane
+}  // namespace kelvane

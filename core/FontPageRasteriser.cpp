@@ -194,8 +194,8 @@ void DrawFontPage(FontPageRecord& record, int32_t style, int32_t factor) {
                 const int32_t smaller = std::max(4, int32_t(float(pixelHeight) * float(cw) / float(extent.cx)));
                 font = CreatePageFont(style, smaller);
                 if (!font) {
-                    Log("Font page %s:%d: CreateFontW at %d pixels failed", record.fontName.c_str(),
-                        record.pageIndex, smaller);
+                    Log("Font page %s:%d: CreateFontW at %d pixels failed", record.fontName.c_str(), record.pageIndex,
+                        smaller);
                     drawn = false;
                     break;
                 }

@@ -77,11 +77,10 @@ bool SnapshotFont(void* font, FontSnapshot* out) {
     int32_t charactersPerPage = 0;
     uint8_t* pages = nullptr;
     int32_t pageCount = 0;
-    if (!ReadField(font, kFontCharactersPerPage, charactersPerPage) ||
-        !ReadField(font, kFontPagesData, pages) || !ReadField(font, kFontPagesCount, pageCount))
+    if (!ReadField(font, kFontCharactersPerPage, charactersPerPage) || !ReadField(font, kFontPagesData, pages) ||
+        !ReadField(font, kFontPagesCount, pageCount))
         return false;
-    if (!pages || pageCount < 1 || pageCount > kMaxPages || charactersPerPage < 1 ||
-        charactersPerPage > kMaxCharacters)
+    if (!pages || pageCount < 1 || pageCount > kMaxPages || charactersPerPage < 1 || charactersPerPage > kMaxCharacters)
         return false;
     if (!IsReadableMemory(pages, size_t(pageCount) * kPageSize)) return false;
     FontSnapshot snapshot;
@@ -110,8 +109,8 @@ bool GetTextureMip0Info(void* texture, TextureMipInfo* out) {
     *out = TextureMipInfo{};
     uint8_t* mips = nullptr;
     int32_t mipCount = 0;
-    if (!texture || !ReadField(texture, kTextureMipsData, mips) ||
-        !ReadField(texture, kTextureMipsCount, mipCount) || !mips || mipCount <= 0)
+    if (!texture || !ReadField(texture, kTextureMipsData, mips) || !ReadField(texture, kTextureMipsCount, mipCount) ||
+        !mips || mipCount <= 0)
         return false;
     uint8_t format = 0;
     ReadField(texture, kTextureFormat, format);

@@ -13,26 +13,20 @@ namespace {
 
 constexpr EngineField<int32_t> kViewportBlitFlag{0x1A4, "window viewport flag"};
 
-LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC previous = GetWindowManagerState().previousWindowProc;
-    if (previous == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
+    if (previous == nullptr) return DefWindowProcA(window, message, wParam, lParam);
     return CallWindowProcA(previous, window, message, wParam, lParam);
 }
 
-void EnforcePlacement(WINDOWPOS* pos)
-{
+void EnforcePlacement(WINDOWPOS* pos) {
     WindowManagerState& state = GetWindowManagerState();
     int32_t viewportFlag = 0;
     ReadField(state.currentViewport, kViewportBlitFlag, viewportFlag);
     const bool enforced = !IsWindowedMode() || viewportFlag > 0 || !state.placed;
-    if (!enforced || pos == nullptr)
-        return;
-    if ((pos->flags & SWP_NOSIZE) && (pos->flags & SWP_NOMOVE))
-        return;
-    if (state.ownChangeDepth != 0 || state.inSizeMove || IsIconic(pos->hwnd) || IsZoomed(pos->hwnd))
-        return;
+    if (!enforced || pos == nullptr) return;
+    if ((pos->flags & SWP_NOSIZE) && (pos->flags & SWP_NOMOVE)) return;
+    if (state.ownChangeDepth != 0 || state.inSizeMove || IsIconic(pos->hwnd) || IsZoomed(pos->hwnd)) return;
     const RECT rect = ComputeWindowRect();
     pos->x = rect.left;
     pos->y = rect.top;
@@ -41,27 +35,22 @@ void EnforcePlacement(WINDOWPOS* pos)
     pos->flags &= ~(SWP_NOSIZE | SWP_NOMOVE);
 }
 
-} // namespace
+}  // namespace
 
-void ToggleWindowedMode()
-{
-    if (IsWindowedMode())
-        SaveWindowedPlacement();
+void ToggleWindowedMode() {
+    if (IsWindowedMode()) SaveWindowedPlacement();
     Settings& settings = GetSettings();
     settings.Mode = settings.Mode == DisplayModeWindowed ? DisplayModeBorderless : DisplayModeWindowed;
     SaveSettings(settings);
     ApplyWindowMode();
 }
 
-LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowManagerState& state = GetWindowManagerState();
     switch (message) {
     case WM_SIZE:
-        if (wParam == SIZE_MINIMIZED)
-            return PassOn(window, message, wParam, lParam);
-        if (!state.inSizeMove)
-            ApplyRenderSize();
+        if (wParam == SIZE_MINIMIZED) return PassOn(window, message, wParam, lParam);
+        if (!state.inSizeMove) ApplyRenderSize();
         return 0;
     case WM_CLOSE:
         SaveWindowedPlacement();
@@ -92,24 +81,20 @@ LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         return PassOn(window, message, wParam, lParam);
     case WM_DISPLAYCHANGE:
-        if (!IsWindowedMode())
-            ApplyWindowMode();
+        if (!IsWindowedMode()) ApplyWindowMode();
         return PassOn(window, message, wParam, lParam);
     case WM_SYSKEYDOWN:
         if (wParam == VK_RETURN && (lParam & (1 << 29))) {
             // Bit 30 is set on the repeats of a key held down: the mode flips once per press.
-            if (!(lParam & (1 << 30)))
-                ToggleWindowedMode();
+            if (!(lParam & (1 << 30))) ToggleWindowedMode();
             return 0;
         }
         return PassOn(window, message, wParam, lParam);
     case WM_SYSCHAR:
-        if (wParam == 13)
-            return 0;
+        if (wParam == 13) return 0;
         return PassOn(window, message, wParam, lParam);
     case WM_SIZING:
-        if (IsWindowedMode())
-            ConstrainSizingRect(static_cast<uint32_t>(wParam), reinterpret_cast<RECT*>(lParam));
+        if (IsWindowedMode()) ConstrainSizingRect(static_cast<uint32_t>(wParam), reinterpret_cast<RECT*>(lParam));
         return TRUE;
     case WM_ENTERSIZEMOVE:
         state.inSizeMove = true;
@@ -136,4 +121,4 @@ LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-} // namespace kelvane
+}  // namespace kelvane

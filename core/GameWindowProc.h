@@ -10,4 +10,4 @@ LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // Alt+Enter: windowed <-> borderless, saved.
 void ToggleWindowedMode();
 
-} // namespace kelvane
+}  // namespace kelvane

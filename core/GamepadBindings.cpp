@@ -65,7 +65,8 @@ InputInitFn g_inputInit = nullptr;
 // Set by a map load or an input initialisation, taken by the next input update.
 std::atomic<uint8_t> g_bindingsPending{0};
 
-void* KELVANE_THISCALL LoadMapDetour(void* engine, const void* url, void* pendingLevel, const void* options, void* error) {
+void* KELVANE_THISCALL LoadMapDetour(void* engine, const void* url, void* pendingLevel, const void* options,
+                                     void* error) {
     void* level = g_loadMap(engine, url, pendingLevel, options, error);
     if (level) g_bindingsPending.exchange(1);
     return level;
@@ -105,7 +106,8 @@ void ApplyGamepadBindings() {
         staticExec(command, output);
     }
 
-    static const auto optimizeBindings = reinterpret_cast<OptimizeBindingsFn>(FindExport("Engine.dll", kOptimizeBindingsName));
+    static const auto optimizeBindings =
+        reinterpret_cast<OptimizeBindingsFn>(FindExport("Engine.dll", kOptimizeBindingsName));
     if (optimizeBindings) {
         if (void* viewport = GetCurrentViewport()) optimizeBindings(viewport);
     }

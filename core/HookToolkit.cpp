@@ -29,7 +29,7 @@ constexpr ULONG kDllLoaded = 1;
 
 using DllNotificationFunction = void(CALLBACK*)(ULONG, const void*, void*);
 using LdrRegisterDllNotificationFn = LONG(NTAPI*)(ULONG flags, DllNotificationFunction callback, void* context,
-                                                 void** cookie);
+                                                  void** cookie);
 
 struct PendingModuleList {
     std::mutex mutex;

@@ -43,12 +43,16 @@ HRESULT InputDeviceBase::SetCooperativeLevel(HWND, DWORD) { return Succeed(); }
 HRESULT InputDeviceBase::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA, DWORD, DWORD) { return NotImplemented(); }
 HRESULT InputDeviceBase::RunControlPanel(HWND, DWORD) { return Succeed(); }
 HRESULT InputDeviceBase::Initialize(HINSTANCE, DWORD, REFGUID) { return Succeed(); }
-HRESULT InputDeviceBase::CreateEffect(REFGUID, LPCDIEFFECT, LPDIRECTINPUTEFFECT*, LPUNKNOWN) { return NotImplemented(); }
+HRESULT InputDeviceBase::CreateEffect(REFGUID, LPCDIEFFECT, LPDIRECTINPUTEFFECT*, LPUNKNOWN) {
+    return NotImplemented();
+}
 HRESULT InputDeviceBase::EnumEffects(LPDIENUMEFFECTSCALLBACKA, LPVOID, DWORD) { return Succeed(); }
 HRESULT InputDeviceBase::GetEffectInfo(LPDIEFFECTINFOA, REFGUID) { return NotImplemented(); }
 HRESULT InputDeviceBase::GetForceFeedbackState(LPDWORD) { return NotImplemented(); }
 HRESULT InputDeviceBase::SendForceFeedbackCommand(DWORD) { return NotImplemented(); }
-HRESULT InputDeviceBase::EnumCreatedEffectObjects(LPDIENUMCREATEDEFFECTOBJECTSCALLBACK, LPVOID, DWORD) { return Succeed(); }
+HRESULT InputDeviceBase::EnumCreatedEffectObjects(LPDIENUMCREATEDEFFECTOBJECTSCALLBACK, LPVOID, DWORD) {
+    return Succeed();
+}
 HRESULT InputDeviceBase::Escape(LPDIEFFESCAPE) { return NotImplemented(); }
 HRESULT InputDeviceBase::SendDeviceData(DWORD, LPCDIDEVICEOBJECTDATA, LPDWORD, DWORD) { return NotImplemented(); }
 HRESULT InputDeviceBase::EnumEffectsInFile(LPCSTR, LPDIENUMEFFECTSINFILECALLBACK, LPVOID, DWORD) { return Succeed(); }

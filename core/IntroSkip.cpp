@@ -37,14 +37,12 @@ bool IntroSkipFlag = false;
 
 // Engine strings are 8-bit in the game's code page: only A-Z fold, so no byte indexes a table with a sign and no
 // locale changes the result.
-char FoldAsciiCase(char c)
-{
+char FoldAsciiCase(char c) {
     const unsigned char byte = static_cast<unsigned char>(c);
     return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
 }
 
-int32_t KELVANE_THISCALL OpenDetour(void* device, const char* fileName)
-{
+int32_t KELVANE_THISCALL OpenDetour(void* device, const char* fileName) {
     if (GetSettings().SkipIntro && fileName != nullptr && IsIntroMovie(fileName)) {
         Log("Skipping intro movie %s", fileName);
         IntroSkipFlag = true;
@@ -54,15 +52,12 @@ int32_t KELVANE_THISCALL OpenDetour(void* device, const char* fileName)
     return g_open(device, fileName);
 }
 
-void KELVANE_THISCALL PlayDetour(void* device)
-{
-    if (IntroSkipFlag)
-        return;
+void KELVANE_THISCALL PlayDetour(void* device) {
+    if (IntroSkipFlag) return;
     g_play(device);
 }
 
-uint32_t KELVANE_THISCALL GetStatusDetour(void* device)
-{
+uint32_t KELVANE_THISCALL GetStatusDetour(void* device) {
     if (IntroSkipFlag) {
         IntroSkipFlag = false;
         return 0;
@@ -71,38 +66,30 @@ uint32_t KELVANE_THISCALL GetStatusDetour(void* device)
 }
 
 template <typename Fn>
-void HookWinDrv(const char* name, Fn detour, Fn* trampoline)
-{
-    if (void* target = FindExport("WinDrv.dll", name))
-        InstallHook(target, detour, trampoline, name);
+void HookWinDrv(const char* name, Fn detour, Fn* trampoline) {
+    if (void* target = FindExport("WinDrv.dll", name)) InstallHook(target, detour, trampoline, name);
 }
 
-} // namespace
+}  // namespace
 
-bool IsIntroMovie(const char* fileName)
-{
-    if (fileName == nullptr)
-        return false;
+bool IsIntroMovie(const char* fileName) {
+    if (fileName == nullptr) return false;
     const char* base = fileName;
     for (const char* c = fileName; *c != '\0'; ++c) {
-        if (*c == '\\' || *c == '/')
-            base = c + 1;
+        if (*c == '\\' || *c == '/') base = c + 1;
     }
     char folded[64] = {};
-    for (size_t i = 0; i < sizeof(folded) - 1 && base[i] != '\0'; ++i)
-        folded[i] = FoldAsciiCase(base[i]);
+    for (size_t i = 0; i < sizeof(folded) - 1 && base[i] != '\0'; ++i) folded[i] = FoldAsciiCase(base[i]);
     for (const IntroMoviePrefix& prefix : IntroMoviePrefixes) {
-        if (std::strncmp(folded, prefix.text, prefix.length) == 0)
-            return true;
+        if (std::strncmp(folded, prefix.text, prefix.length) == 0) return true;
     }
     return false;
 }
 
-void InstallIntroSkipHooks()
-{
+void InstallIntroSkipHooks() {
     HookWinDrv(kOpenName, OpenDetour, &g_open);
     HookWinDrv(kPlayName, PlayDetour, &g_play);
     HookWinDrv(kGetStatusName, GetStatusDetour, &g_getStatus);
 }
 
-} // namespace kelvane
+}  // namespace kelvane

@@ -8,4 +8,4 @@ namespace kelvane {
 // movies' prefixes, letter case ignored (ASCII letters only: the bytes of other code pages stay as they are).
 bool IsIntroMovie(const char* fileName);
 
-} // namespace kelvane
+}  // namespace kelvane

@@ -62,8 +62,7 @@ using NativeTickFn = void(KELVANE_THISCALL*)(UObject* controller, float delta);
 using NativePostRenderFn = void(KELVANE_THISCALL*)(UObject* controller, void* canvas);
 using UpdateInputFn = void(KELVANE_THISCALL*)(void* viewport, int32_t value);
 // The key and action arrive by reference; a null reference is possible and is passed on as it came.
-using NativeKeyEventFn = int32_t(KELVANE_THISCALL*)(UObject* controller, uint8_t* key, uint8_t* action,
-                                                    float delta);
+using NativeKeyEventFn = int32_t(KELVANE_THISCALL*)(UObject* controller, uint8_t* key, uint8_t* action, float delta);
 using CauseInputEventFn = int32_t(KELVANE_THISCALL*)(void* viewport, int32_t key, int32_t action, float delta);
 using MouseMovedFn = void(KELVANE_THISCALL*)(UObject* controller, float x, float y);
 
@@ -98,29 +97,24 @@ UObject* g_seenControllers[kSeenControllerSlots] = {};
 BOOL SystemClipCursor(const RECT* rect) { return g_clipCursor != nullptr ? g_clipCursor(rect) : ClipCursor(rect); }
 HCURSOR SystemSetCursor(HCURSOR cursor) { return g_setCursor != nullptr ? g_setCursor(cursor) : SetCursor(cursor); }
 
-HCURSOR ArrowCursor()
-{
+HCURSOR ArrowCursor() {
     static const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     return arrow;
 }
 
-bool IsGUIControllerObject(UObject* object)
-{
+bool IsGUIControllerObject(UObject* object) {
     // The class is an engine object of the game's GUI module, which is loaded before the core; looked up once.
     static UClass* const controllerClass = [] {
         UClass* found = FindClass("GUIController");
-        if (found == nullptr)
-            Log("Engine class GUIController not found: no game menu is seen");
+        if (found == nullptr) Log("Engine class GUIController not found: no game menu is seen");
         return found;
     }();
     return IsObjectOfClass(object, controllerClass);
 }
 
-void NoteController(UObject* controller)
-{
+void NoteController(UObject* controller) {
     for (UObject* seen : g_seenControllers) {
-        if (seen == controller)
-            return;
+        if (seen == controller) return;
     }
     for (UObject*& slot : g_seenControllers) {
         if (slot == nullptr) {
@@ -133,36 +127,30 @@ void NoteController(UObject* controller)
     }
 }
 
-bool IsMenuOpenOn(UObject* controller)
-{
+bool IsMenuOpenOn(UObject* controller) {
     int32_t menus = 0;
     void* menu = nullptr;
     return controller != nullptr && ReadField(controller, kControllerOpenMenuCount, menus) && menus > 0 &&
            ReadField(controller, kControllerActiveMenu, menu) && menu != nullptr;
 }
 
-void ClearMouseMovedFlag(UObject* controller)
-{
+void ClearMouseMovedFlag(UObject* controller) {
     uint32_t flags = 0;
-    if (ReadField(controller, kControllerFlags, flags))
-        WriteField(controller, kControllerFlags, flags & ~1u);
+    if (ReadField(controller, kControllerFlags, flags)) WriteField(controller, kControllerFlags, flags & ~1u);
 }
 
-void WriteControllerMouse(UObject* controller, int32_t x, int32_t y)
-{
+void WriteControllerMouse(UObject* controller, int32_t x, int32_t y) {
     WriteField(controller, kControllerMouseX, x);
     WriteField(controller, kControllerMouseY, y);
 }
 
-void AnnounceMouseMoved(UObject* controller, int32_t x, int32_t y)
-{
+void AnnounceMouseMoved(UObject* controller, int32_t x, int32_t y) {
     void* table = nullptr;
     void* function = nullptr;
     const void* slot = nullptr;
     if (ReadField(controller, kControllerTable, table) && table != nullptr) {
         slot = static_cast<void* const*>(table) + kControllerMouseMovedSlot;
-        if (IsReadableMemory(slot, sizeof(void*)))
-            memcpy(&function, slot, sizeof(void*));
+        if (IsReadableMemory(slot, sizeof(void*))) memcpy(&function, slot, sizeof(void*));
     }
     if (function == nullptr || !IsExecutableAddress(function)) {
         LogOnce("GUIController %p has no mouse-move function: menu cursor position not announced",
@@ -173,17 +161,14 @@ void AnnounceMouseMoved(UObject* controller, int32_t x, int32_t y)
 }
 
 // ShowCursor until the display count is at or above 0 (show) or below 0 (hide).
-void ShowCursorUntil(bool show)
-{
+void ShowCursorUntil(bool show) {
     for (int calls = 0; calls < kMaxShowCursorCalls; ++calls) {
         const int count = ShowCursor(show ? TRUE : FALSE);
-        if (show ? count >= 0 : count < 0)
-            return;
+        if (show ? count >= 0 : count < 0) return;
     }
 }
 
-void EnterMenuCursorMode()
-{
+void EnterMenuCursorMode() {
     g_state.menuCursorMode = true;
     SystemClipCursor(nullptr);
     ReleaseCapture();
@@ -192,77 +177,65 @@ void EnterMenuCursorMode()
     Log("Menu: system cursor");
 }
 
-void RepairCursorVisibility()
-{
+void RepairCursorVisibility() {
     CURSORINFO info{};
     info.cbSize = sizeof(info);
-    if (!GetCursorInfo(&info) || (info.flags & CURSOR_SHOWING) != 0)
-        return;
+    if (!GetCursorInfo(&info) || (info.flags & CURSOR_SHOWING) != 0) return;
     ShowCursorUntil(true);
     SystemSetCursor(ArrowCursor());
 }
 
 // A window in the background gets no confinement: the user works in another program.
-void LeaveMenuCursorMode(HWND window, bool inFront)
-{
+void LeaveMenuCursorMode(HWND window, bool inFront) {
     g_state.menuCursorMode = false;
     ShowCursorUntil(false);
     if (window != nullptr && inFront) {
         WINDOWINFO info{};
         info.cbSize = sizeof(info);
-        if (GetWindowInfo(window, &info))
-            SystemClipCursor(&info.rcClient);
+        if (GetWindowInfo(window, &info)) SystemClipCursor(&info.rcClient);
         Log("Menu closed: pointer captured");
     } else {
         Log("Menu closed");
     }
 }
 
-bool IsGameWindowInFront(HWND window)
-{
+bool IsGameWindowInFront(HWND window) {
     return window != nullptr && GetForegroundWindow() == window && !IsIconic(window);
 }
 
-bool IsGameWindowInBackground()
-{
+bool IsGameWindowInBackground() {
     HWND window = GetGameWindow();
     return window != nullptr && !IsGameWindowInFront(window);
 }
 
-void ReleasePointerInBackground(HWND window, bool inFront)
-{
+void ReleasePointerInBackground(HWND window, bool inFront) {
     if (window == nullptr || inFront) {
         g_state.releasedInBackground = false;
         return;
     }
-    if (g_state.releasedInBackground)
-        return;
+    if (g_state.releasedInBackground) return;
     g_state.releasedInBackground = true;
     SystemClipCursor(nullptr);
     Log("Game window in the background: pointer released");
 }
 
-float LargestControlRightEdge(UObject* page)
-{
+float LargestControlRightEdge(UObject* page) {
     UClass* pageClass = nullptr;
     ReadField(page, kPageClass, pageClass);
     if (pageClass != g_state.cachedPageClass) {
         g_state.cachedPageClass = pageClass;
         g_state.cachedControlsOffset = FindPropertyOffset(page, "Controls");
     }
-    if (g_state.cachedControlsOffset < 0)
-        return 0.0f;
+    if (g_state.cachedControlsOffset < 0) return 0.0f;
     const size_t offset = static_cast<size_t>(g_state.cachedControlsOffset);
     const EngineField<UObject**> controlsData{offset, "GUI page Controls data"};
     const EngineField<int32_t> controlsCount{offset + sizeof(void*), "GUI page Controls count"};
     UObject** data = nullptr;
     int32_t count = 0;
-    if (!ReadField(page, controlsData, data) || !ReadField(page, controlsCount, count) || data == nullptr)
-        return 0.0f;
+    if (!ReadField(page, controlsData, data) || !ReadField(page, controlsCount, count) || data == nullptr) return 0.0f;
     const int32_t scanned = std::clamp(count, 0, kMaxScannedControls);
     UObject* controls[kMaxScannedControls] = {};
-    if (!IsReadableMemory(data, static_cast<size_t>(scanned) * sizeof(UObject*)))
-        return 0.0f;
+    if (!IsReadableMemory(data, static_cast<size_t>(scanned) * sizeof(UObject*))) return 0.0f;
     memcpy(controls, data, static_cast<size_t>(scanned) * sizeof(UObject*));
     float largest = 0.0f;
     for (int32_t i = 0; i < scanned; ++i) {
@@ -273,43 +246,34 @@ float LargestControlRightEdge(UObject* page)
     return largest;
 }
 
-BOOL WINAPI SetCursorPosDetour(int x, int y)
-{
-    if (g_state.menuCursorMode)
-        return TRUE;
+BOOL WINAPI SetCursorPosDetour(int x, int y) {
+    if (g_state.menuCursorMode) return TRUE;
     return g_setCursorPos(x, y);
 }
 
-BOOL WINAPI ClipCursorDetour(const RECT* rect)
-{
-    if (rect != nullptr && (g_state.menuCursorMode || IsGameWindowInBackground()))
-        return TRUE;
+BOOL WINAPI ClipCursorDetour(const RECT* rect) {
+    if (rect != nullptr && (g_state.menuCursorMode || IsGameWindowInBackground())) return TRUE;
     return g_clipCursor(rect);
 }
 
-HCURSOR WINAPI SetCursorDetour(HCURSOR cursor)
-{
+HCURSOR WINAPI SetCursorDetour(HCURSOR cursor) {
     const HCURSOR arrow = ArrowCursor();
     return g_setCursor(g_state.menuCursorMode ? arrow : cursor);
 }
 
-HWND WINAPI SetCaptureDetour(HWND window)
-{
-    if (g_state.menuCursorMode)
-        return GetCapture();
+HWND WINAPI SetCaptureDetour(HWND window) {
+    if (g_state.menuCursorMode) return GetCapture();
     return g_setCapture(window);
 }
 
-void KELVANE_THISCALL NativeTickDetour(UObject* controller, float delta)
-{
+void KELVANE_THISCALL NativeTickDetour(UObject* controller, float delta) {
     NoteController(controller);
     g_currentController = controller;
     g_nativeTick(controller, delta);
     TickNativeMenu(controller);
 }
 
-void KELVANE_THISCALL NativePostRenderDetour(UObject* controller, void* canvas)
-{
+void KELVANE_THISCALL NativePostRenderDetour(UObject* controller, void* canvas) {
     void* menu = nullptr;
     uint32_t before = 0;
     if (!g_state.menuCursorMode || !ReadField(controller, kControllerActiveMenu, menu) || menu == nullptr ||
@@ -319,19 +283,16 @@ void KELVANE_THISCALL NativePostRenderDetour(UObject* controller, void* canvas)
     }
     g_nativePostRender(controller, canvas);
     uint32_t after = 0;
-    if (ReadField(menu, kMenuFlags, after))
-        WriteField(menu, kMenuFlags, (after & ~1u) | (before & 1u));
+    if (ReadField(menu, kMenuFlags, after)) WriteField(menu, kMenuFlags, (after & ~1u) | (before & 1u));
 }
 
-int32_t KELVANE_THISCALL NativeKeyEventDetour(UObject* controller, uint8_t* key, uint8_t* action, float delta)
-{
+int32_t KELVANE_THISCALL NativeKeyEventDetour(UObject* controller, uint8_t* key, uint8_t* action, float delta) {
     if (g_state.menuCursorMode && key != nullptr && (*key == kMouseXKey || *key == kMouseYKey)) {
         WriteControllerMouse(controller, g_state.guiCursorX, g_state.guiCursorY);
         ClearMouseMovedFlag(controller);
         delta = kAxisDelta;
     }
-    if (key != nullptr && action != nullptr && HandleNativeMenuKey(controller, *key, *action))
-        return 1;
+    if (key != nullptr && action != nullptr && HandleNativeMenuKey(controller, *key, *action)) return 1;
     const uint8_t notedKey = key != nullptr ? *key : 0;
     const uint8_t notedAction = action != nullptr ? *action : 0;
     const int32_t result = g_nativeKeyEvent(controller, key, action, delta);
@@ -339,29 +300,25 @@ int32_t KELVANE_THISCALL NativeKeyEventDetour(UObject* controller, uint8_t* key,
     return result;
 }
 
-void KELVANE_THISCALL UpdateInputDetour(void* viewport, int32_t value)
-{
+void KELVANE_THISCALL UpdateInputDetour(void* viewport, int32_t value) {
     gamepad::ApplyGamepadBindings();
     EnforceRenderLimit();
     SharedState* shared = VarnKelvane_Shared();
     const bool menuOpen = IsMenuOpen();
-    if (!menuOpen)
-        shared->mainMenuShown = 0;
+    if (!menuOpen) shared->mainMenuShown = 0;
     const int32_t overlay = shared->overlayOpen;
 
     HWND window = GetGameWindow();
     const bool inFront = IsGameWindowInFront(window);
     if ((menuOpen || overlay != 0) && inFront) {
-        if (!g_state.menuCursorMode)
-            EnterMenuCursorMode();
+        if (!g_state.menuCursorMode) EnterMenuCursorMode();
         RepairCursorVisibility();
     } else if (g_state.menuCursorMode) {
         LeaveMenuCursorMode(window, inFront);
     }
     ReleasePointerInBackground(window, inFront);
 
-    if (overlay != 0)
-        return;
+    if (overlay != 0) return;
 
     if (g_state.menuCursorMode && menuOpen) {
         if (UObject* controller = GetCurrentGUIController()) {
@@ -381,25 +338,21 @@ void KELVANE_THISCALL UpdateInputDetour(void* viewport, int32_t value)
 
     g_updateInput(viewport, value);
 
-    if (!g_state.menuCursorMode || !IsMenuOpen())
-        return;
+    if (!g_state.menuCursorMode || !IsMenuOpen()) return;
     UObject* controller = GetCurrentGUIController();
     int32_t x = 0, y = 0;
     GetMenuCursorPosition(&x, &y);
     WriteControllerMouse(controller, x, y);
-    if (x == g_state.lastSentX && y == g_state.lastSentY)
-        return;
+    if (x == g_state.lastSentX && y == g_state.lastSentY) return;
     ClearMouseMovedFlag(controller);
     g_state.lastSentX = x;
     g_state.lastSentY = y;
     AnnounceMouseMoved(controller, x, y);
-    if (g_causeInputEvent != nullptr)
-        g_causeInputEvent(viewport, kMouseXKey, kAxisAction, kAxisDelta);
+    if (g_causeInputEvent != nullptr) g_causeInputEvent(viewport, kMouseXKey, kAxisAction, kAxisDelta);
 }
 
 template <typename Fn>
-void HookSystem(HMODULE module, const char* name, Fn detour, Fn* trampoline)
-{
+void HookSystem(HMODULE module, const char* name, Fn detour, Fn* trampoline) {
     void* target = module != nullptr ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
     if (target == nullptr) {
         Log("Export not found: user32.dll!%s", name);
@@ -409,43 +362,35 @@ void HookSystem(HMODULE module, const char* name, Fn detour, Fn* trampoline)
 }
 
 template <typename Fn>
-void HookEngine(const char* module, const char* name, Fn detour, Fn* trampoline)
-{
-    if (void* target = FindExport(module, name))
-        InstallHook(target, detour, trampoline, name);
+void HookEngine(const char* module, const char* name, Fn detour, Fn* trampoline) {
+    if (void* target = FindExport(module, name)) InstallHook(target, detour, trampoline, name);
 }
 
-} // namespace
+}  // namespace
 
 bool IsMenuOpen() { return IsMenuOpenOn(GetCurrentGUIController()); }
 
 bool IsMenuCursorMode() { return g_state.menuCursorMode; }
 
-UObject* GetCurrentGUIController()
-{
+UObject* GetCurrentGUIController() {
     UObject* controller = g_currentController;
-    if (controller == nullptr || IsGUIControllerObject(controller))
-        return controller;
+    if (controller == nullptr || IsGUIControllerObject(controller)) return controller;
     Log("GUIController %p is no longer a GUI controller object: dropped", static_cast<void*>(controller));
     g_currentController = nullptr;
     return nullptr;
 }
 
-float MenuCoordinateScale(int32_t renderWidth, int32_t renderHeight, int32_t uiHeight, float largestRightEdge)
-{
+float MenuCoordinateScale(int32_t renderWidth, int32_t renderHeight, int32_t uiHeight, float largestRightEdge) {
     const int32_t shown = std::min(renderHeight, uiHeight);
-    const float scale =
-        uiHeight > 0 && shown > 0 ? static_cast<float>(renderHeight) / static_cast<float>(shown) : 1.0f;
+    const float scale = uiHeight > 0 && shown > 0 ? static_cast<float>(renderHeight) / static_cast<float>(shown) : 1.0f;
     const float menuWidth = static_cast<float>(renderWidth) / scale;
     return largestRightEdge > 1.05f * menuWidth ? 1.0f : scale;
 }
 
-void GetMenuCursorPosition(int32_t* x, int32_t* y)
-{
+void GetMenuCursorPosition(int32_t* x, int32_t* y) {
     POINT point{};
     GetCursorPos(&point);
-    if (HWND window = GetGameWindow())
-        ScreenToClient(window, &point);
+    if (HWND window = GetGameWindow()) ScreenToClient(window, &point);
     float largest = 0.0f;
     if (UObject* controller = GetCurrentGUIController()) {
         UObject* page = nullptr;
@@ -458,8 +403,7 @@ void GetMenuCursorPosition(int32_t* x, int32_t* y)
     *y = RoundToInt(static_cast<float>(point.y) / scale);
 }
 
-void InstallMenuCursorHooks()
-{
+void InstallMenuCursorHooks() {
     HMODULE user32 = GetModuleHandleA("user32.dll");
     HookSystem(user32, "SetCursorPos", SetCursorPosDetour, &g_setCursorPos);
     HookSystem(user32, "ClipCursor", ClipCursorDetour, &g_clipCursor);
@@ -472,4 +416,4 @@ void InstallMenuCursorHooks()
     g_causeInputEvent = reinterpret_cast<CauseInputEventFn>(FindExport("WinDrv.dll", kCauseInputEventName));
 }
 
-} // namespace kelvane
+}  // namespace kelvane

@@ -25,4 +25,4 @@ void GetMenuCursorPosition(int32_t* x, int32_t* y);
 // pixels). largestRightEdge is the largest right edge of the page's controls, 0 when none.
 float MenuCoordinateScale(int32_t renderWidth, int32_t renderHeight, int32_t uiHeight, float largestRightEdge);
 
-} // namespace kelvane
+}  // namespace kelvane

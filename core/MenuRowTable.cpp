@@ -11,47 +11,110 @@ namespace kelvane {
 // digit that follows it.
 namespace {
 
-constexpr LocalizedText kDisplayModeText = {
-    {"Display mode", "Anzeigemodus", "Mode d'affichage", "Modo de pantalla", "Modalit\xE0" " schermo"}};
+constexpr LocalizedText kDisplayModeText = {{"Display mode", "Anzeigemodus", "Mode d'affichage", "Modo de pantalla",
+                                             "Modalit\xE0"
+                                             " schermo"}};
 constexpr LocalizedText kBorderlessText = {{"Borderless", "Rahmenlos", "Sans bordure", "Sin bordes", "Senza bordi"}};
 constexpr LocalizedText kWindowedText = {{"Windowed", "Fenster", "Fen\xEAtr\xE9", "Ventana", "Finestra"}};
-constexpr LocalizedText kAspectRatioText = {
-    {"Aspect ratio", "Seitenverh\xE4" "ltnis", "Format d'image", "Proporci\xF3" "n", "Formato immagine"}};
+constexpr LocalizedText kAspectRatioText = {{"Aspect ratio",
+                                             "Seitenverh\xE4"
+                                             "ltnis",
+                                             "Format d'image",
+                                             "Proporci\xF3"
+                                             "n",
+                                             "Formato immagine"}};
 constexpr LocalizedText kAutoText = {{"Auto", "Auto", "Auto", "Auto", "Auto"}};
-constexpr LocalizedText kUpscalerText = {
-    {"Upscaler", "Skalierung", "Mise \xE0" " l'\xE9" "chelle", "Escalado", "Scalatura"}};
-constexpr LocalizedText kNearestText = {{"Nearest", "Pixelgenau", "Pixel", "P\xED" "xel", "Pixel"}};
+constexpr LocalizedText kUpscalerText = {{"Upscaler", "Skalierung",
+                                          "Mise \xE0"
+                                          " l'\xE9"
+                                          "chelle",
+                                          "Escalado", "Scalatura"}};
+constexpr LocalizedText kNearestText = {{"Nearest", "Pixelgenau", "Pixel",
+                                         "P\xED"
+                                         "xel",
+                                         "Pixel"}};
 constexpr LocalizedText kRawInputText = {{"Raw input", "Raw Input", "Raw input", "Raw input", "Raw input"}};
-constexpr LocalizedText kRawSensitivityText = {
-    {"Raw sensitivity", "Raw-Empfindlichkeit", "Sensibilit\xE9" " raw", "Sensibilidad raw", "Sensibilit\xE0" " raw"}};
-constexpr LocalizedText kMouseSmoothingText = {
-    {"Mouse smoothing", "Mausgl\xE4" "ttung", "Lissage souris", "Suavizado rat\xF3" "n", "Smussatura mouse"}};
-constexpr LocalizedText kFieldOfViewText = {
-    {"Field of view", "Sichtfeld", "Champ de vision", "Campo de visi\xF3" "n", "Campo visivo"}};
-constexpr LocalizedText kRenderScaleText = {
-    {"Render scale", "Render-Aufl\xF6" "sung", "\xC9" "chelle rendu", "Escala render", "Scala render"}};
-constexpr LocalizedText kSharpnessText = {
-    {"FSR sharpness", "FSR-Sch\xE4" "rfe", "Nettet\xE9" " FSR", "Nitidez FSR", "Nitidezza FSR"}};
+constexpr LocalizedText kRawSensitivityText = {{"Raw sensitivity", "Raw-Empfindlichkeit",
+                                                "Sensibilit\xE9"
+                                                " raw",
+                                                "Sensibilidad raw",
+                                                "Sensibilit\xE0"
+                                                " raw"}};
+constexpr LocalizedText kMouseSmoothingText = {{"Mouse smoothing",
+                                                "Mausgl\xE4"
+                                                "ttung",
+                                                "Lissage souris",
+                                                "Suavizado rat\xF3"
+                                                "n",
+                                                "Smussatura mouse"}};
+constexpr LocalizedText kFieldOfViewText = {{"Field of view", "Sichtfeld", "Champ de vision",
+                                             "Campo de visi\xF3"
+                                             "n",
+                                             "Campo visivo"}};
+constexpr LocalizedText kRenderScaleText = {{"Render scale",
+                                             "Render-Aufl\xF6"
+                                             "sung",
+                                             "\xC9"
+                                             "chelle rendu",
+                                             "Escala render", "Scala render"}};
+constexpr LocalizedText kSharpnessText = {{"FSR sharpness",
+                                           "FSR-Sch\xE4"
+                                           "rfe",
+                                           "Nettet\xE9"
+                                           " FSR",
+                                           "Nitidez FSR", "Nitidezza FSR"}};
 constexpr LocalizedText kVSyncText = {{"V-Sync", "V-Sync", "V-Sync", "V-Sync", "V-Sync"}};
-constexpr LocalizedText kFPSCapText = {{"FPS cap", "FPS-Limit", "Limite FPS", "L\xED" "mite FPS", "Limite FPS"}};
-constexpr LocalizedText kRefreshRateText = {{"Refresh rate", "Monitor", "\xC9" "cran", "Monitor", "Monitor"}};
-constexpr LocalizedText kHUDSizeText = {
-    {"HUD size", "HUD-Gr\xF6\xDF" "e", "Taille HUD", "Tama\xF1" "o HUD", "Dimensione HUD"}};
+constexpr LocalizedText kFPSCapText = {{"FPS cap", "FPS-Limit", "Limite FPS",
+                                        "L\xED"
+                                        "mite FPS",
+                                        "Limite FPS"}};
+constexpr LocalizedText kRefreshRateText = {{"Refresh rate", "Monitor",
+                                             "\xC9"
+                                             "cran",
+                                             "Monitor", "Monitor"}};
+constexpr LocalizedText kHUDSizeText = {{"HUD size",
+                                         "HUD-Gr\xF6\xDF"
+                                         "e",
+                                         "Taille HUD",
+                                         "Tama\xF1"
+                                         "o HUD",
+                                         "Dimensione HUD"}};
 constexpr LocalizedText kOriginalText = {{"Original", "Original", "Original", "Original", "Originale"}};
-constexpr LocalizedText kAnisotropicText = {
-    {"Anisotropic", "Anisotropie", "Anisotropie", "Anisotr\xF3" "pico", "Anisotropico"}};
-constexpr LocalizedText kAntiAliasingText = {
-    {"Anti-aliasing", "Kantengl\xE4" "ttung", "Anticr\xE9" "nelage", "Antialiasing", "Antialiasing"}};
-constexpr LocalizedText kMenuFontText = {
-    {"Menu font", "Men\xFC" "schrift", "Police menus", "Fuente men\xFA" "s", "Font menu"}};
-constexpr LocalizedText kIntroMoviesText = {
-    {"Intro movies", "Intro-Videos", "Vid\xE9" "os d'intro", "V\xED" "deos intro", "Video intro"}};
+constexpr LocalizedText kAnisotropicText = {{"Anisotropic", "Anisotropie", "Anisotropie",
+                                             "Anisotr\xF3"
+                                             "pico",
+                                             "Anisotropico"}};
+constexpr LocalizedText kAntiAliasingText = {{"Anti-aliasing",
+                                              "Kantengl\xE4"
+                                              "ttung",
+                                              "Anticr\xE9"
+                                              "nelage",
+                                              "Antialiasing", "Antialiasing"}};
+constexpr LocalizedText kMenuFontText = {{"Menu font",
+                                          "Men\xFC"
+                                          "schrift",
+                                          "Police menus",
+                                          "Fuente men\xFA"
+                                          "s",
+                                          "Font menu"}};
+constexpr LocalizedText kIntroMoviesText = {{"Intro movies", "Intro-Videos",
+                                             "Vid\xE9"
+                                             "os d'intro",
+                                             "V\xED"
+                                             "deos intro",
+                                             "Video intro"}};
 constexpr LocalizedText kPlayText = {{"Play", "Abspielen", "Lire", "Ver", "Mostra"}};
-constexpr LocalizedText kSkipText = {{"Skip", "\xDC" "berspringen", "Passer", "Saltar", "Salta"}};
+constexpr LocalizedText kSkipText = {{"Skip",
+                                      "\xDC"
+                                      "berspringen",
+                                      "Passer", "Saltar", "Salta"}};
 constexpr LocalizedText kOnText = {{"On", "An", "Oui", "S\xED", "S\xEC"}};
 constexpr LocalizedText kOffText = {{"Off", "Aus", "Non", "No", "No"}};
 constexpr LocalizedText kAdvancedText = {{"Advanced", "Erweitert", "Avanc\xE9", "Avanzado", "Avanzate"}};
-constexpr LocalizedText kBackText = {{"Back", "Zur\xFC" "ck", "Retour", "Volver", "Indietro"}};
+constexpr LocalizedText kBackText = {{"Back",
+                                      "Zur\xFC"
+                                      "ck",
+                                      "Retour", "Volver", "Indietro"}};
 
 // Value tables: float32 throughout, whole numbers included; entry i of a row's list stands for entry i here.
 constexpr float kAspectRatios[] = {0.0f, 4.0f / 3.0f, 16.0f / 10.0f, 16.0f / 9.0f, 21.0f / 9.0f, 32.0f / 9.0f};
@@ -62,10 +125,10 @@ constexpr float kAnisotropyLevels[] = {1, 2, 4, 8, 16};
 constexpr float kSampleCounts[] = {0, 2, 4, 8};
 constexpr float kSensitivities[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f};
 
-constexpr int32_t kSharpnessSteps = 11;    // 0% .. 100% in steps of 10
-constexpr int32_t kFieldOfViewSteps = 9;   // 70 .. 110 in steps of 5
+constexpr int32_t kSharpnessSteps = 11;       // 0% .. 100% in steps of 10
+constexpr int32_t kFieldOfViewSteps = 9;      // 70 .. 110 in steps of 5
 constexpr float kDefaultFieldOfView = 85.0f;  // shown for FOV 0, the game's own
-constexpr size_t kDefaultHUDIndex = 5;     // 100%
+constexpr size_t kDefaultHUDIndex = 5;        // 100%
 
 template <size_t N>
 constexpr int32_t CountOf(const float (&)[N]) {
@@ -134,9 +197,17 @@ bool RestoreMembers(Settings& target, const Settings& source) {
 
 }  // namespace
 
-const LocalizedText kAdvancedVideoText = {
-    {"Advanced Video", "Erweiterte Grafik", "Vid\xE9" "o avanc\xE9" "e", "V\xED" "deo avanzado", "Video avanzate"}};
-const LocalizedText kRestartText = {{"restart", "Neustart", "red\xE9" "marrage", "reinicio", "riavvio"}};
+const LocalizedText kAdvancedVideoText = {{"Advanced Video", "Erweiterte Grafik",
+                                           "Vid\xE9"
+                                           "o avanc\xE9"
+                                           "e",
+                                           "V\xED"
+                                           "deo avanzado",
+                                           "Video avanzate"}};
+const LocalizedText kRestartText = {{"restart", "Neustart",
+                                     "red\xE9"
+                                     "marrage",
+                                     "reinicio", "riavvio"}};
 
 const char* LocalizedIn(const LocalizedText& text, int32_t language) {
     if (language < 0 || language >= kMenuLanguageCount) language = MenuLanguageEnglish;
@@ -319,16 +390,16 @@ constexpr MenuRowSpec MenuRowTable[kMenuRowCount] = {
      &RestoreMembers<&Settings::UIHeight>},
     {MenuRowKindCombo, &kAnisotropicText, &BuildAnisotropyValues, &GetAnisotropyIndex, &SetAnisotropyIndex, false,
      &RestoreMembers<&Settings::Anisotropy>},
-    {MenuRowKindCombo, &kAntiAliasingText, &BuildAntiAliasingValues, &GetAntiAliasingIndex, &SetAntiAliasingIndex,
-     true, &RestoreMembers<&Settings::MSAA>},
+    {MenuRowKindCombo, &kAntiAliasingText, &BuildAntiAliasingValues, &GetAntiAliasingIndex, &SetAntiAliasingIndex, true,
+     &RestoreMembers<&Settings::MSAA>},
     {MenuRowKindCombo, &kMenuFontText, &BuildMenuFontValues, &GetMenuFontIndex, &SetMenuFontIndex, true,
      &RestoreMembers<&Settings::FontStyle>},
     {MenuRowKindCombo, &kIntroMoviesText, &BuildIntroMovieValues, &GetIntroMovieIndex, &SetIntroMovieIndex, false,
      &RestoreMembers<&Settings::SkipIntro>},
     {MenuRowKindCheckbox, &kRawInputText, nullptr, &GetRawInputChecked, &SetRawInputChecked, true,
      &RestoreMembers<&Settings::RawMouse>},
-    {MenuRowKindCombo, &kRawSensitivityText, &BuildSensitivityValues, &GetSensitivityIndex, &SetSensitivityIndex,
-     false, &RestoreMembers<&Settings::Sensitivity>},
+    {MenuRowKindCombo, &kRawSensitivityText, &BuildSensitivityValues, &GetSensitivityIndex, &SetSensitivityIndex, false,
+     &RestoreMembers<&Settings::Sensitivity>},
     {MenuRowKindCheckbox, &kMouseSmoothingText, nullptr, &GetMouseSmoothingChecked, &SetMouseSmoothingChecked, false,
      &RestoreMembers<&Settings::MouseSmoothing>},
     {MenuRowKindCombo, &kFieldOfViewText, &BuildFieldOfViewValues, &GetFieldOfViewIndex, &SetFieldOfViewIndex, false,

@@ -15,7 +15,7 @@
 namespace kelvane {
 
 enum MenuRowKind : int32_t {
-    MenuRowKindCombo = 0,     // a list of values stepped left and right
+    MenuRowKindCombo = 0,  // a list of values stepped left and right
     MenuRowKindCheckbox = 1,
     MenuRowKindButton = 2,
 };
@@ -46,11 +46,11 @@ using RestoreFieldsFn = bool (*)(Settings& target, const Settings& source);
 struct MenuRowSpec {
     MenuRowKind kind;
     const LocalizedText* label;
-    BuildValuesFn buildValues;        // combo rows only
-    GetIndexFn getIndex;              // combo: index into the values; checkbox: 1 checked, 0 clear
-    SetIndexFn setIndex;              // writes only the field(s) the index stands for; never saves
-    bool restart;                     // takes effect only after the game is restarted
-    RestoreFieldsFn restoreFields;    // rows with a value only
+    BuildValuesFn buildValues;      // combo rows only
+    GetIndexFn getIndex;            // combo: index into the values; checkbox: 1 checked, 0 clear
+    SetIndexFn setIndex;            // writes only the field(s) the index stands for; never saves
+    bool restart;                   // takes effect only after the game is restarted
+    RestoreFieldsFn restoreFields;  // rows with a value only
 };
 
 constexpr size_t kMenuRowCount = 18;

@@ -19,8 +19,7 @@ using VideoCopyFn = void(KELVANE_THISCALL*)(void* device, int32_t a, int32_t b, 
 VideoCopyFn g_videoCopy = nullptr;
 
 // a and b are the movie frame's width and height.
-void KELVANE_THISCALL VideoCopyTexToScreenDetour(void* device, int32_t a, int32_t b, int32_t c, int32_t d)
-{
+void KELVANE_THISCALL VideoCopyTexToScreenDetour(void* device, int32_t a, int32_t b, int32_t c, int32_t d) {
     SharedState* shared = VarnKelvane_Shared();
     shared->movieAspect = a > 0 && b > 0 ? static_cast<float>(a) / static_cast<float>(b) : 0.0f;
     shared->movieTickStamp = GetTickCount();
@@ -28,16 +27,14 @@ void KELVANE_THISCALL VideoCopyTexToScreenDetour(void* device, int32_t a, int32_
     shared->movieAspect = 0.0f;
 }
 
-void InstallVideoCopyHooks()
-{
+void InstallVideoCopyHooks() {
     if (void* target = FindExport("D3DDrv.dll", kVideoCopyName))
         InstallHook(target, VideoCopyTexToScreenDetour, &g_videoCopy, kVideoCopyName);
 }
 
-} // namespace
+}  // namespace
 
-void InstallMovieHooks()
-{
+void InstallMovieHooks() {
     // Both openers take the same argument and give the same result; without the library or its wave-out
     // opener the engine's own choice stays.
     if (HMODULE bink = GetModuleHandleA("binkw32.dll")) {
@@ -47,4 +44,4 @@ void InstallMovieHooks()
     RunWhenModuleLoaded("D3DDrv.dll", InstallVideoCopyHooks);
 }
 
-} // namespace kelvane
+}  // namespace kelvane

@@ -60,9 +60,12 @@ bool AttachControls(UObject* window, const std::vector<UObject*>& controls) {
 
 const char* ControlClassName(MenuRowKind kind) {
     switch (kind) {
-    case MenuRowKindCombo: return "VarnComboControl";
-    case MenuRowKindCheckbox: return "VarnCheckBoxControl";
-    default: return "VarnButton";
+    case MenuRowKindCombo:
+        return "VarnComboControl";
+    case MenuRowKindCheckbox:
+        return "VarnCheckBoxControl";
+    default:
+        return "VarnButton";
     }
 }
 
@@ -80,8 +83,10 @@ bool ReadLabelLayout(UObject* structType, LabelLayout& layout) {
         int32_t offset = -1;
         if (!ReadPropertyOffset(field, offset)) return false;
         const char* name = GetObjectName(field);
-        if (strcmp(name, "YPos") == 0) layout.yPos = offset;
-        else if (strcmp(name, "YSize") == 0) layout.ySize = offset;
+        if (strcmp(name, "YPos") == 0)
+            layout.yPos = offset;
+        else if (strcmp(name, "YSize") == 0)
+            layout.ySize = offset;
         int32_t end = offset + (strcmp(GetObjectClassName(field), "StrProperty") == 0 ? 12 : 4);
         layout.size = std::max(layout.size, end);
     }
@@ -123,8 +128,8 @@ void InjectMenuRows(UObject* controller, UObject* window) {
     Log("Native menu: rows not added");
 }
 
-UObject* CreateMenuRowControl(UObject* controller, UObject* window, const MenuRowSpec& spec, float x, float y,
-                              float w, float h) {
+UObject* CreateMenuRowControl(UObject* controller, UObject* window, const MenuRowSpec& spec, float x, float y, float w,
+                              float h) {
     UClass* controlClass = FindClass(ControlClassName(spec.kind));
     if (!controlClass) return nullptr;
     UObject* control = nullptr;

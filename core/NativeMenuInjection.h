@@ -13,9 +13,9 @@ namespace kelvane {
 
 struct MenuRow {
     const MenuRowSpec* spec = nullptr;
-    UObject* control = nullptr;       // owned by the engine
-    MenuValueList values;             // a combo's value texts as built at creation
-    int32_t shownIndex = -1;          // last written to or taken from the control; -1 = fill from the settings
+    UObject* control = nullptr;  // owned by the engine
+    MenuValueList values;        // a combo's value texts as built at creation
+    int32_t shownIndex = -1;     // last written to or taken from the control; -1 = fill from the settings
     // The row's settings fields as Escape and Backspace bring them back: the values the page found when it
     // became active, moved along by changes made elsewhere. Exact values, not the nearest entry's.
     Settings revertSettings;
@@ -28,7 +28,7 @@ struct NativeMenuState {
     std::vector<UObject*> mainControls;      // video page: the main sub-page in display order
     std::vector<UObject*> advancedControls;  // video page: the advanced sub-page in display order
     bool advancedShown = false;
-    std::string savedTitle;                  // video page: its title before injection
+    std::string savedTitle;  // video page: its title before injection
     // The core's settings after the last sync: a row whose fields differ from these was changed elsewhere.
     Settings seenSettings;
 };
@@ -51,8 +51,8 @@ bool AddVideoRowControl(UObject* controller, UObject* window, float scale, const
                         std::vector<UObject*>& list);
 // Creates and initialises one control of the row's class and records its row in the current state; the
 // caller adds it to the window's "Controls". Null when it cannot be made.
-UObject* CreateMenuRowControl(UObject* controller, UObject* window, const MenuRowSpec& spec, float x, float y,
-                              float w, float h);
+UObject* CreateMenuRowControl(UObject* controller, UObject* window, const MenuRowSpec& spec, float x, float y, float w,
+                              float h);
 
 // The interaction's side, used by the injection: shows the main or the advanced sub-page of the video page.
 void ShowVideoSubPage(bool advanced);

@@ -29,8 +29,8 @@ constexpr EngineField<int32_t> kControllerMouseX{0x90, "GUI controller mouse x",
 constexpr EngineField<int32_t> kControllerMouseY{0x94, "GUI controller mouse y", "GUIController"};
 constexpr EngineField<ControlBounds> kControlBounds{0x98, "GUI control bounds", "GUIComponent"};
 
-constexpr uint8_t kKeyLeftMouse = 0x01, kKeyBackspace = 0x08, kKeyEnter = 0x0D, kKeyEscape = 0x1B,
-                  kKeySpace = 0x20, kKeyLeft = 0x25, kKeyRight = 0x27;
+constexpr uint8_t kKeyLeftMouse = 0x01, kKeyBackspace = 0x08, kKeyEnter = 0x0D, kKeyEscape = 0x1B, kKeySpace = 0x20,
+                  kKeyLeft = 0x25, kKeyRight = 0x27;
 constexpr uint8_t kActionPress = 1;
 
 UObject* g_lastActivePage = nullptr;
@@ -180,14 +180,18 @@ void StepRowValue(MenuRow& row, int32_t step) {
         value = value > top ? top : value < 0 ? 0 : value;
     }
     if (value == current) return;
-    if (row.spec->kind == MenuRowKindCheckbox) SetBoolProperty(row.control, "bChecked", value != 0);
-    else SetComboSelectedIndex(row.control, value);
+    if (row.spec->kind == MenuRowKindCheckbox)
+        SetBoolProperty(row.control, "bChecked", value != 0);
+    else
+        SetComboSelectedIndex(row.control, value);
     SyncRowsWithSettings();
 }
 
 void PressRowButton(const MenuRow& row) {
-    if (row.spec == &MenuRowTable[kMenuRowAdvanced]) ShowVideoSubPage(true);
-    else if (row.spec == &MenuRowTable[kMenuRowBack]) ShowVideoSubPage(false);
+    if (row.spec == &MenuRowTable[kMenuRowAdvanced])
+        ShowVideoSubPage(true);
+    else if (row.spec == &MenuRowTable[kMenuRowBack])
+        ShowVideoSubPage(false);
 }
 
 // Escape and Backspace outside the advanced sub-page: every row the player changed since the page became
@@ -285,9 +289,12 @@ bool HandleNativeMenuKey(UObject* controller, uint8_t key, uint8_t action) {
         PressRowButton(*row);
         return true;
     }
-    if (key == kKeyLeft) StepRowValue(*row, -1);
-    else if (key == kKeyRight) StepRowValue(*row, +1);
-    else return false;
+    if (key == kKeyLeft)
+        StepRowValue(*row, -1);
+    else if (key == kKeyRight)
+        StepRowValue(*row, +1);
+    else
+        return false;
     return true;
 }
 

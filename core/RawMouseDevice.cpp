@@ -152,8 +152,10 @@ public:
         if (!instance) return E_POINTER;
         DWORD declared = ClearDeclared(instance);
         static const char kName[] = "Varn Kelvane Raw Mouse";
-        if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, guidInstance), sizeof(GUID))) instance->guidInstance = kSysMouse;
-        if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, guidProduct), sizeof(GUID))) instance->guidProduct = kSysMouse;
+        if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, guidInstance), sizeof(GUID)))
+            instance->guidInstance = kSysMouse;
+        if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, guidProduct), sizeof(GUID)))
+            instance->guidProduct = kSysMouse;
         if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, dwDevType), sizeof(DWORD))) instance->dwDevType = 0x12;
         if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, tszInstanceName), MAX_PATH))
             lstrcpynA(instance->tszInstanceName, kName, MAX_PATH);
@@ -248,7 +250,8 @@ LRESULT CALLBACK RawInputWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         RAWINPUT packet;
         static_assert(sizeof(RAWINPUT) == 40);
         UINT size = sizeof(packet);
-        UINT read = GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &packet, &size, sizeof(RAWINPUTHEADER));
+        UINT read =
+            GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &packet, &size, sizeof(RAWINPUTHEADER));
         if (read != static_cast<UINT>(-1) && packet.header.dwType == RIM_TYPEMOUSE) {
             GatherMousePacket(packet.data.mouse, IsGameForeground);
         }
@@ -316,7 +319,8 @@ DWORD WINAPI RawInputThreadProc(void* parameter) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"VarnKelvaneRawInput";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, L"VarnKelvaneRawInput", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"VarnKelvaneRawInput", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
 
     RAWINPUTDEVICE device{};
     device.usUsagePage = 1;

@@ -35,17 +35,14 @@ struct LoggedRenderSize {
     int32_t width = -1, height = -1, clientWidth = -1, clientHeight = -1;
 } g_lastLogged;
 
-int32_t RoundClamped(float value, int32_t low, int32_t high)
-{
-    if (!(value >= static_cast<float>(low))) // NaN too
+int32_t RoundClamped(float value, int32_t low, int32_t high) {
+    if (!(value >= static_cast<float>(low)))  // NaN too
         return low;
-    if (value > static_cast<float>(high))
-        return high;
+    if (value > static_cast<float>(high)) return high;
     return RoundToInt(value);
 }
 
-RenderSizeInputs GatherInputs(int32_t scalePercent, bool capped)
-{
+RenderSizeInputs GatherInputs(int32_t scalePercent, bool capped) {
     const Settings& settings = GetSettings();
     RenderSizeInputs in;
     in.fixedWidth = settings.RenderWidth;
@@ -63,8 +60,7 @@ RenderSizeInputs GatherInputs(int32_t scalePercent, bool capped)
     return in;
 }
 
-void StoreRenderSize(RenderSize size)
-{
+void StoreRenderSize(RenderSize size) {
     WindowManagerState& state = GetWindowManagerState();
     state.renderWidth = size.width;
     state.renderHeight = size.height;
@@ -73,33 +69,26 @@ void StoreRenderSize(RenderSize size)
     shared->renderHeight = size.height;
 }
 
-void SendRenderSizeToEngine(RenderSize size)
-{
+void SendRenderSizeToEngine(RenderSize size) {
     StoreRenderSize(size);
     const WindowManagerState& state = GetWindowManagerState();
-    if (state.previousWindowProc == nullptr)
-        return;
+    if (state.previousWindowProc == nullptr) return;
     const LPARAM packed = static_cast<LPARAM>((static_cast<uint32_t>(size.width) & 0xFFFFu) |
                                               ((static_cast<uint32_t>(size.height) & 0xFFFFu) << 16));
     CallWindowProcA(state.previousWindowProc, state.gameWindow, WM_SIZE, SIZE_RESTORED, packed);
 }
 
-} // namespace
+}  // namespace
 
-int32_t RoundToInt(float value)
-{
-    constexpr float kLimit = 1073741824.0f; // 2^30: far beyond any pixel coordinate, far from overflow
-    if (std::isnan(value))
-        return 0;
-    if (value >= kLimit)
-        return 1 << 30;
-    if (value <= -kLimit)
-        return -(1 << 30);
+int32_t RoundToInt(float value) {
+    constexpr float kLimit = 1073741824.0f;  // 2^30: far beyond any pixel coordinate, far from overflow
+    if (std::isnan(value)) return 0;
+    if (value >= kLimit) return 1 << 30;
+    if (value <= -kLimit) return -(1 << 30);
     return static_cast<int32_t>(std::lround(value));
 }
 
-RenderSize ComputeRenderSizeFrom(const RenderSizeInputs& in)
-{
+RenderSize ComputeRenderSizeFrom(const RenderSizeInputs& in) {
     float w;
     float h;
     if (in.fixedWidth > 0 && in.fixedHeight > 0) {
@@ -122,8 +111,8 @@ RenderSize ComputeRenderSizeFrom(const RenderSizeInputs& in)
         h *= s;
     }
     if (in.backBufferWidth > 0 && in.backBufferHeight > 0) {
-        const float f = std::min({1.0f, static_cast<float>(in.backBufferWidth) / w,
-                                  static_cast<float>(in.backBufferHeight) / h});
+        const float f =
+            std::min({1.0f, static_cast<float>(in.backBufferWidth) / w, static_cast<float>(in.backBufferHeight) / h});
         w *= f;
         h *= f;
     }
@@ -133,8 +122,7 @@ RenderSize ComputeRenderSizeFrom(const RenderSizeInputs& in)
     return size;
 }
 
-RenderFit ComputeRenderFit(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth, int32_t renderHeight)
-{
+RenderFit ComputeRenderFit(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth, int32_t renderHeight) {
     const float cw = static_cast<float>(std::max(clientWidth, 1));
     const float ch = static_cast<float>(std::max(clientHeight, 1));
     const float r = static_cast<float>(renderWidth) / static_cast<float>(std::max(renderHeight, 1));
@@ -151,9 +139,8 @@ RenderFit ComputeRenderFit(int32_t clientWidth, int32_t clientHeight, int32_t re
     return fit;
 }
 
-void MapRenderPointToClientFrom(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth,
-                                int32_t renderHeight, int32_t& x, int32_t& y)
-{
+void MapRenderPointToClientFrom(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth, int32_t renderHeight,
+                                int32_t& x, int32_t& y) {
     const RenderFit fit = ComputeRenderFit(clientWidth, clientHeight, renderWidth, renderHeight);
     const float rw = static_cast<float>(std::max(renderWidth, 1));
     const float rh = static_cast<float>(std::max(renderHeight, 1));
@@ -161,20 +148,17 @@ void MapRenderPointToClientFrom(int32_t clientWidth, int32_t clientHeight, int32
     y = RoundToInt(static_cast<float>(y) * fit.shownHeight / rh + fit.offsetY);
 }
 
-void MapClientPointToRenderFrom(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth,
-                                int32_t renderHeight, int32_t& x, int32_t& y)
-{
+void MapClientPointToRenderFrom(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth, int32_t renderHeight,
+                                int32_t& x, int32_t& y) {
     const RenderFit fit = ComputeRenderFit(clientWidth, clientHeight, renderWidth, renderHeight);
     x = RoundToInt((static_cast<float>(x) - fit.offsetX) * static_cast<float>(renderWidth) / fit.shownWidth);
     y = RoundToInt((static_cast<float>(y) - fit.offsetY) * static_cast<float>(renderHeight) / fit.shownHeight);
 }
 
-RenderSize GetRealClientSize()
-{
+RenderSize GetRealClientSize() {
     RenderSize size;
     HWND window = GetGameWindow();
-    if (window == nullptr)
-        return size;
+    if (window == nullptr) return size;
     RECT rect{};
     if (RealGetClientRect(window, &rect)) {
         size.width = rect.right;
@@ -183,26 +167,17 @@ RenderSize GetRealClientSize()
     return size;
 }
 
-RenderSize ComputeRenderSize(int32_t scalePercent)
-{
-    return ComputeRenderSizeFrom(GatherInputs(scalePercent, true));
-}
+RenderSize ComputeRenderSize(int32_t scalePercent) { return ComputeRenderSizeFrom(GatherInputs(scalePercent, true)); }
 
-RenderSize ComputeUncappedRenderSize(int32_t scalePercent)
-{
+RenderSize ComputeUncappedRenderSize(int32_t scalePercent) {
     return ComputeRenderSizeFrom(GatherInputs(scalePercent, false));
 }
 
-void UpdateRenderSize()
-{
-    StoreRenderSize(ComputeRenderSize(GetSettings().RenderScale));
-}
+void UpdateRenderSize() { StoreRenderSize(ComputeRenderSize(GetSettings().RenderScale)); }
 
-void ApplyRenderSize()
-{
+void ApplyRenderSize() {
     HWND window = GetGameWindow();
-    if (window == nullptr || IsIconic(window))
-        return;
+    if (window == nullptr || IsIconic(window)) return;
     const int32_t percent = GetSettings().RenderScale;
     RenderSize size = ComputeRenderSize(percent);
     const RenderSize wanted = ComputeUncappedRenderSize(percent);
@@ -233,36 +208,29 @@ void ApplyRenderSize()
     }
 }
 
-void EnforceRenderLimit()
-{
+void EnforceRenderLimit() {
     const WindowManagerState& state = GetWindowManagerState();
-    if (state.gameWindow == nullptr || state.inSizeMove)
-        return;
+    if (state.gameWindow == nullptr || state.inSizeMove) return;
     const SharedState* shared = VarnKelvane_Shared();
-    if (shared->backBufferWidth <= 0)
-        return;
-    if (state.renderWidth > shared->backBufferWidth || state.renderHeight > shared->backBufferHeight)
-        ApplyRenderSize();
+    if (shared->backBufferWidth <= 0) return;
+    if (state.renderWidth > shared->backBufferWidth || state.renderHeight > shared->backBufferHeight) ApplyRenderSize();
 }
 
-RenderSize GetRenderSize()
-{
+RenderSize GetRenderSize() {
     const WindowManagerState& state = GetWindowManagerState();
     return {state.renderWidth, state.renderHeight};
 }
 
-void MapRenderPointToClient(int32_t& x, int32_t& y)
-{
+void MapRenderPointToClient(int32_t& x, int32_t& y) {
     const RenderSize client = GetRealClientSize();
     const RenderSize render = GetRenderSize();
     MapRenderPointToClientFrom(client.width, client.height, render.width, render.height, x, y);
 }
 
-void MapClientPointToRender(int32_t& x, int32_t& y)
-{
+void MapClientPointToRender(int32_t& x, int32_t& y) {
     const RenderSize client = GetRealClientSize();
     const RenderSize render = GetRenderSize();
     MapClientPointToRenderFrom(client.width, client.height, render.width, render.height, x, y);
 }
 
-} // namespace kelvane
+}  // namespace kelvane

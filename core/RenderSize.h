@@ -18,9 +18,9 @@ struct RenderSizeInputs {
     int32_t fixedHeight = 0;  // RenderHeight
     int32_t clientWidth = 0;  // the real client area of the game window
     int32_t clientHeight = 0;
-    float aspectRatio = 0.0f; // 0 = the client's own
+    float aspectRatio = 0.0f;  // 0 = the client's own
     int32_t scalePercent = 100;
-    int32_t backBufferWidth = 0; // 0 = no back buffer known, no cap
+    int32_t backBufferWidth = 0;  // 0 = no back buffer known, no cap
     int32_t backBufferHeight = 0;
 };
 
@@ -39,10 +39,10 @@ struct RenderFit {
 };
 RenderFit ComputeRenderFit(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth, int32_t renderHeight);
 
-void MapRenderPointToClientFrom(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth,
-                                int32_t renderHeight, int32_t& x, int32_t& y);
-void MapClientPointToRenderFrom(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth,
-                                int32_t renderHeight, int32_t& x, int32_t& y);
+void MapRenderPointToClientFrom(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth, int32_t renderHeight,
+                                int32_t& x, int32_t& y);
+void MapClientPointToRenderFrom(int32_t clientWidth, int32_t clientHeight, int32_t renderWidth, int32_t renderHeight,
+                                int32_t& x, int32_t& y);
 
 // The render size of the settings and the game window at the given percentage, capped to the renderer's
 // back buffer unless the cap is suspended (see ApplyRenderSize).
@@ -64,4 +64,4 @@ RenderSize GetRealClientSize();
 // The system's GetClientRect as it behaves without our patch (the window hooks hold its trampoline).
 BOOL RealGetClientRect(HWND window, RECT* rect);
 
-} // namespace kelvane
+}  // namespace kelvane

@@ -36,9 +36,9 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(Api(path).c_st
 
 std::string SystemMessage(DWORD code) {
     char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = length && text ? std::string(text, length) : std::string();
     if (text) LocalFree(text);
     while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' '))
@@ -52,8 +52,8 @@ std::string SystemMessage(DWORD code) {
 template <typename Callback>
 DWORD ForEachEntry(const std::wstring& folder, Callback callback) {
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW(Api(Join(folder, L"*")).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, 0);
+    HANDLE find =
+        FindFirstFileExW(Api(Join(folder, L"*")).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND ? 0 : error;
@@ -76,7 +76,8 @@ bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY)
 void RemoveTree(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(Api(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(Api(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(Api(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     if (!IsFolder(attributes)) {
         DeleteFileW(Api(path).c_str());
         return;
@@ -267,16 +268,16 @@ bool ListSaveFiles(const std::wstring& saveFolder, std::vector<SaveFileRecord>& 
             BOOL ok = GetFileInformationByHandle(file, &info);
             CloseHandle(file);
             if (!ok || IsFolder(info.dwFileAttributes)) continue;
-            records.push_back({entry.relative, (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-                               (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                                   info.ftLastWriteTime.dwLowDateTime});
+            records.push_back(
+                {entry.relative, (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                 (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime});
             continue;
         }
         WIN32_FILE_ATTRIBUTE_DATA data;
         if (GetFileAttributesExW(Api(path).c_str(), GetFileExInfoStandard, &data)) {
-            records.push_back({entry.relative, (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
-                               (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                   data.ftLastWriteTime.dwLowDateTime});
+            records.push_back(
+                {entry.relative, (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                 (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime});
         } else {
             // Gone since it was listed: it still counts, with nothing of it readable.
             records.push_back({L"", kUnreadableFileSize, kUnreadableWriteTime});
@@ -294,8 +295,8 @@ uint64_t ComputeSaveFingerprint(const std::wstring& saveFolder, bool* failed) {
 
 std::wstring FormatBackupName(const SYSTEMTIME& time) {
     wchar_t text[64];
-    swprintf(text, 64, L"%04d-%02d-%02d %02d.%02d.%02d", time.wYear, time.wMonth, time.wDay, time.wHour,
-             time.wMinute, time.wSecond);
+    swprintf(text, 64, L"%04d-%02d-%02d %02d.%02d.%02d", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
+             time.wSecond);
     return text;
 }
 
@@ -306,8 +307,7 @@ bool IsBackupName(const std::wstring& name) {
         if (shape[i] == L'd' ? !(name[i] >= L'0' && name[i] <= L'9') : name[i] != shape[i]) return false;
     }
     auto number = [&](size_t at, size_t count) { return std::stoi(name.substr(at, count)); };
-    int month = number(5, 2), day = number(8, 2), hour = number(11, 2), minute = number(14, 2),
-        second = number(17, 2);
+    int month = number(5, 2), day = number(8, 2), hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
     return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 && second <= 59;
 }
 
@@ -364,8 +364,8 @@ SaveBackupOutcome RunSaveBackup(const SaveBackupJob& job, std::wstring* backupFo
     }
     if (!IsFolder(attributes)) {
         WIN32_FILE_ATTRIBUTE_DATA data;
-        bool empty = GetFileAttributesExW(Api(save).c_str(), GetFileExInfoStandard, &data) &&
-                     data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+        bool empty = GetFileAttributesExW(Api(save).c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+                     data.nFileSizeLow == 0;
         Log(empty ? "Save backup skipped: the save folder %ls is empty"
                   : "Save backup skipped: %ls is a file, not a save folder",
             save.c_str());
@@ -483,8 +483,7 @@ DWORD WINAPI SaveBackupThreadProc(void* parameter) {
 
 void InstallSaveBackup() {
     HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&SaveBackupThreadProc),
-                       &self);
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&SaveBackupThreadProc), &self);
     HANDLE thread = CreateThread(nullptr, 0, SaveBackupThreadProc, self, 0, nullptr);
     if (!thread) {
         Log("Save backup thread could not start (%lu)", GetLastError());

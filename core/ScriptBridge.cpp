@@ -38,7 +38,6 @@ ProcessEventFn ProcessEvent() {
     return fn;
 }
 
-
 constexpr int kMaxParams = 256;
 
 }  // namespace
@@ -48,16 +47,14 @@ ScriptCall::ScriptCall(UObject* target, const char* functionName) : object(targe
     if (NameConstructorFn construct = NameConstructor(); construct && functionName)
         construct(&name, functionName, 0, false);
     FindFunctionFn find = FindFunction();
-    if (object && find && name.index >= 1 && IsPlausibleObject(object))
-        function = find(object, name, 0);
+    if (object && find && name.index >= 1 && IsPlausibleObject(object)) function = find(object, name, 0);
     if (!function) {
         LogOnce("Script: %s.%s not found", GetObjectClassName(object), functionName ? functionName : "");
         return;
     }
     constexpr EngineField<uint16_t> kParmsSize{engine_layout::kFunctionParmsSize, "function parameter size"};
     uint16_t parmsSize = 0;
-    if (!ReadField(function, kParmsSize, parmsSize) || parmsSize > kParamBlockSize)
-        function = nullptr;
+    if (!ReadField(function, kParmsSize, parmsSize) || parmsSize > kParamBlockSize) function = nullptr;
 }
 
 ScriptCall::~ScriptCall() {
@@ -161,7 +158,9 @@ int32_t GetIntProperty(UObject* object, const char* name, int32_t fallback) {
     return ReadValue(object, name, "IntProperty", value) ? value : fallback;
 }
 
-void SetIntProperty(UObject* object, const char* name, int32_t value) { WriteValue(object, name, "IntProperty", value); }
+void SetIntProperty(UObject* object, const char* name, int32_t value) {
+    WriteValue(object, name, "IntProperty", value);
+}
 
 void SetFloatProperty(UObject* object, const char* name, float value) {
     WriteValue(object, name, "FloatProperty", value);

@@ -70,9 +70,9 @@ bool ReplaceArrayItems(UObject* object, const char* name, const std::vector<UObj
 
 // A fixed-length array of structs stored in the object (a struct property with an array dimension).
 struct StructArrayInfo {
-    UProperty* property;    // null when there is no struct property of that name
-    UObject* structType;    // the element struct, null when it cannot be read
-    int32_t dimension;      // number of elements, 0 when it cannot be read
+    UProperty* property;  // null when there is no struct property of that name
+    UObject* structType;  // the element struct, null when it cannot be read
+    int32_t dimension;    // number of elements, 0 when it cannot be read
 };
 StructArrayInfo GetStructArrayInfo(UObject* object, const char* name);
 // Writes a float field of one element; false (nothing written) when the element lies outside the array's

@@ -13,18 +13,16 @@ constexpr float kLiftedTickRate = 100000.0f;
 using GetMaxTickRateFn = float(KELVANE_THISCALL*)(void* engine);
 GetMaxTickRateFn g_getMaxTickRate = nullptr;
 
-float KELVANE_THISCALL GetMaxTickRateDetour(void* engine)
-{
+float KELVANE_THISCALL GetMaxTickRateDetour(void* engine) {
     const float rate = g_getMaxTickRate(engine);
     return rate == kEngineTickRateLimit ? kLiftedTickRate : rate;
 }
 
-} // namespace
+}  // namespace
 
-void InstallTickRateHooks()
-{
+void InstallTickRateHooks() {
     if (void* target = FindExport("Engine.dll", kGetMaxTickRateName))
         InstallHook(target, GetMaxTickRateDetour, &g_getMaxTickRate, kGetMaxTickRateName);
 }
 
-} // namespace kelvane
+}  // namespace kelvane

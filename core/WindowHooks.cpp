@@ -29,7 +29,7 @@ using ResizeViewportFn = int32_t(KELVANE_THISCALL*)(void* viewport, uint32_t fla
 using ViewportExecFn = int32_t(KELVANE_THISCALL*)(void* viewport, const char* command, void* output);
 using UpdateSizeAndOffsetFn = void(KELVANE_THISCALL*)(void* viewport, int32_t width, int32_t height);
 using SetResFn = int32_t(KELVANE_THISCALL*)(void* device, void* viewport, int32_t width, int32_t height,
-                                      int32_t fullscreen);
+                                            int32_t fullscreen);
 using GetAvailableResFn = void(KELVANE_THISCALL*)(void* device, void* list);
 
 CreateWindowExAFn g_createWindowExA = nullptr;
@@ -53,33 +53,28 @@ constexpr const char kGetAvailableResName[] = "?GetAvailableRes@UD3DRenderDevice
 constexpr EngineField<uint8_t*> kResolutionListData{0, "resolution list data"};
 constexpr EngineField<int32_t> kResolutionListCount{4, "resolution list count"};
 
-bool IsGameWindow(HWND window)
-{
+bool IsGameWindow(HWND window) {
     HWND game = GetGameWindow();
     return game != nullptr && window == game;
 }
 
 const char* ModeName() { return IsWindowedMode() ? "windowed" : "borderless"; }
 
-bool FixedRenderSizeSet()
-{
+bool FixedRenderSizeSet() {
     const Settings& settings = GetSettings();
     return settings.RenderWidth > 0 && settings.RenderHeight > 0;
 }
 
 // The preset sizes as the engine would get them. The back-buffer cap is left out: the buffer is the one made for
 // the current size, and a larger preset chosen from the list makes the engine remake it.
-void ComputePresetSizes(RenderSize (&sizes)[kRenderScalePresetCount])
-{
-    for (int i = 0; i < kRenderScalePresetCount; ++i)
-        sizes[i] = ComputeUncappedRenderSize(RenderScalePresets[i]);
+void ComputePresetSizes(RenderSize (&sizes)[kRenderScalePresetCount]) {
+    for (int i = 0; i < kRenderScalePresetCount; ++i) sizes[i] = ComputeUncappedRenderSize(RenderScalePresets[i]);
 }
 
 HWND WINAPI CreateWindowExADetour(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
-{
-    HWND window = g_createWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, menu,
-                                    instance, param);
+                                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    HWND window =
+        g_createWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance, param);
     WindowManagerState& state = GetWindowManagerState();
     if (window != nullptr && state.gameWindow == nullptr) {
         char name[128] = {};
@@ -95,8 +90,7 @@ HWND WINAPI CreateWindowExADetour(DWORD exStyle, LPCSTR className, LPCSTR window
     return window;
 }
 
-BOOL WINAPI GetClientRectDetour(HWND window, LPRECT rect)
-{
+BOOL WINAPI GetClientRectDetour(HWND window, LPRECT rect) {
     if (rect != nullptr && IsGameWindow(window) && !IsIconic(window)) {
         const RenderSize render = GetRenderSize();
         *rect = RECT{0, 0, render.width, render.height};
@@ -105,8 +99,7 @@ BOOL WINAPI GetClientRectDetour(HWND window, LPRECT rect)
     return g_getClientRect(window, rect);
 }
 
-BOOL WINAPI ScreenToClientDetour(HWND window, LPPOINT point)
-{
+BOOL WINAPI ScreenToClientDetour(HWND window, LPPOINT point) {
     const BOOL result = g_screenToClient(window, point);
     if (result && point != nullptr && IsGameWindow(window)) {
         int32_t x = point->x, y = point->y;
@@ -117,8 +110,7 @@ BOOL WINAPI ScreenToClientDetour(HWND window, LPPOINT point)
     return result;
 }
 
-BOOL WINAPI ClientToScreenDetour(HWND window, LPPOINT point)
-{
+BOOL WINAPI ClientToScreenDetour(HWND window, LPPOINT point) {
     if (point != nullptr && IsGameWindow(window)) {
         int32_t x = point->x, y = point->y;
         MapRenderPointToClient(x, y);
@@ -128,8 +120,7 @@ BOOL WINAPI ClientToScreenDetour(HWND window, LPPOINT point)
     return g_clientToScreen(window, point);
 }
 
-int WINAPI MapWindowPointsDetour(HWND from, HWND to, LPPOINT points, UINT count)
-{
+int WINAPI MapWindowPointsDetour(HWND from, HWND to, LPPOINT points, UINT count) {
     HWND game = GetGameWindow();
     if (game != nullptr && points != nullptr && count > 0 && from == game && to != game) {
         for (UINT i = 0; i < count; ++i) {
@@ -151,25 +142,20 @@ int WINAPI MapWindowPointsDetour(HWND from, HWND to, LPPOINT points, UINT count)
     return result;
 }
 
-int32_t KELVANE_THISCALL ResizeViewportDetour(void* viewport, uint32_t flags, int32_t width, int32_t height)
-{
+int32_t KELVANE_THISCALL ResizeViewportDetour(void* viewport, uint32_t flags, int32_t width, int32_t height) {
     WindowManagerState& state = GetWindowManagerState();
     state.currentViewport = viewport;
-    if (flags & 1u)
-        Log("Engine requested fullscreen \xE2\x80\x93 handled by Varn Kelvane (%s)", ModeName());
+    if (flags & 1u) Log("Engine requested fullscreen \xE2\x80\x93 handled by Varn Kelvane (%s)", ModeName());
     flags &= ~1u;
-    if (state.gameWindow != nullptr)
-        UpdateRenderSize();
+    if (state.gameWindow != nullptr) UpdateRenderSize();
     const RenderSize render = GetRenderSize();
     const int32_t result = g_resizeViewport(viewport, flags, render.width, render.height);
     // A resize that our own placement causes (its size message reaches the engine) must not place again.
-    if (state.gameWindow != nullptr && !state.placed && state.ownChangeDepth == 0)
-        ApplyWindowMode();
+    if (state.gameWindow != nullptr && !state.placed && state.ownChangeDepth == 0) ApplyWindowMode();
     return result;
 }
 
-void KELVANE_THISCALL UpdateSizeAndOffsetDetour(void* viewport, int32_t width, int32_t height)
-{
+void KELVANE_THISCALL UpdateSizeAndOffsetDetour(void* viewport, int32_t width, int32_t height) {
     if (GetGameWindow() != nullptr) {
         UpdateRenderSize();
         const RenderSize render = GetRenderSize();
@@ -179,10 +165,8 @@ void KELVANE_THISCALL UpdateSizeAndOffsetDetour(void* viewport, int32_t width, i
     }
 }
 
-int32_t KELVANE_THISCALL SetResDetour(void* device, void* viewport, int32_t width, int32_t height, int32_t fullscreen)
-{
-    if (GetGameWindow() == nullptr)
-        return g_setRes(device, viewport, width, height, 0);
+int32_t KELVANE_THISCALL SetResDetour(void* device, void* viewport, int32_t width, int32_t height, int32_t fullscreen) {
+    if (GetGameWindow() == nullptr) return g_setRes(device, viewport, width, height, 0);
     UpdateRenderSize();
     const RenderSize render = GetRenderSize();
     // The engine asks again at every device reset; one line per distinct request is enough.
@@ -193,8 +177,7 @@ int32_t KELVANE_THISCALL SetResDetour(void* device, void* viewport, int32_t widt
     return g_setRes(device, viewport, render.width, render.height, 0);
 }
 
-void KELVANE_THISCALL GetAvailableResDetour(void* device, void* list)
-{
+void KELVANE_THISCALL GetAvailableResDetour(void* device, void* list) {
     const EngineArrayEmptyFn arrayEmpty = EngineArrayEmpty();
     const EngineArrayAddFn arrayAdd = EngineArrayAdd();
     if (GetGameWindow() == nullptr || list == nullptr || arrayEmpty == nullptr || arrayAdd == nullptr) {
@@ -211,11 +194,11 @@ void KELVANE_THISCALL GetAvailableResDetour(void* device, void* list)
     // The engine's array after Add: the entries from the index it returned on must be there and writable.
     uint8_t* data = nullptr;
     int32_t count = 0;
-    if (!ReadField(list, kResolutionListData, data) || !ReadField(list, kResolutionListCount, count) ||
-        first < 0 || first > count - sizes.count ||
+    if (!ReadField(list, kResolutionListData, data) || !ReadField(list, kResolutionListCount, count) || first < 0 ||
+        first > count - sizes.count ||
         !IsWritableMemory(data + static_cast<size_t>(first) * 8, static_cast<size_t>(sizes.count) * 8)) {
-        LogOnce("Resolution list: FArray::Add gave entry %d of %d, not room for %d: the engine's list is kept",
-                first, count, sizes.count);
+        LogOnce("Resolution list: FArray::Add gave entry %d of %d, not room for %d: the engine's list is kept", first,
+                count, sizes.count);
         arrayEmpty(array, 8, 0);
         g_getAvailableRes(device, list);
         return;
@@ -226,89 +209,72 @@ void KELVANE_THISCALL GetAvailableResDetour(void* device, void* list)
     }
 }
 
-int32_t KELVANE_THISCALL ViewportExecDetour(void* viewport, const char* command, void* output)
-{
-    if (command != nullptr && _strnicmp(command, "SETRES", 6) == 0)
-        return HandleSetResCommand(command);
+int32_t KELVANE_THISCALL ViewportExecDetour(void* viewport, const char* command, void* output) {
+    if (command != nullptr && _strnicmp(command, "SETRES", 6) == 0) return HandleSetResCommand(command);
     return g_viewportExec(viewport, command, output);
 }
 
-void InstallRenderDeviceHooks()
-{
+void InstallRenderDeviceHooks() {
     if (void* target = FindExport("D3DDrv.dll", kSetResName))
-        InstallHook(target, reinterpret_cast<void*>(SetResDetour), reinterpret_cast<void**>(&g_setRes),
-                    kSetResName);
+        InstallHook(target, reinterpret_cast<void*>(SetResDetour), reinterpret_cast<void**>(&g_setRes), kSetResName);
     if (void* target = FindExport("D3DDrv.dll", kGetAvailableResName))
         InstallHook(target, reinterpret_cast<void*>(GetAvailableResDetour),
                     reinterpret_cast<void**>(&g_getAvailableRes), kGetAvailableResName);
 }
 
 template <typename Fn>
-void HookUser32(HMODULE user32, const char* name, Fn detour, Fn* trampoline)
-{
+void HookUser32(HMODULE user32, const char* name, Fn detour, Fn* trampoline) {
     InstallHook(reinterpret_cast<void*>(GetProcAddress(user32, name)), reinterpret_cast<void*>(detour),
                 reinterpret_cast<void**>(trampoline), name);
 }
 
-} // namespace
+}  // namespace
 
-BOOL RealGetClientRect(HWND window, RECT* rect)
-{
+BOOL RealGetClientRect(HWND window, RECT* rect) {
     return g_getClientRect != nullptr ? g_getClientRect(window, rect) : GetClientRect(window, rect);
 }
 
-void AddUniqueResolution(ResolutionList& list, int32_t width, int32_t height)
-{
+void AddUniqueResolution(ResolutionList& list, int32_t width, int32_t height) {
     for (int i = 0; i < list.count; ++i)
-        if (list.entries[i].width == width && list.entries[i].height == height)
-            return;
-    if (list.count < 8)
-        list.entries[list.count++] = RenderSize{width, height};
+        if (list.entries[i].width == width && list.entries[i].height == height) return;
+    if (list.count < 8) list.entries[list.count++] = RenderSize{width, height};
 }
 
 ResolutionList BuildResolutionList(bool fixedSize, const RenderSize (&presetSizes)[kRenderScalePresetCount],
-                                   RenderSize current)
-{
+                                   RenderSize current) {
     ResolutionList list;
     if (!fixedSize)
-        for (const RenderSize& size : presetSizes)
-            AddUniqueResolution(list, size.width, size.height);
+        for (const RenderSize& size : presetSizes) AddUniqueResolution(list, size.width, size.height);
     AddUniqueResolution(list, current.width, current.height);
     std::stable_sort(list.entries, list.entries + list.count,
                      [](const RenderSize& a, const RenderSize& b) { return a.width < b.width; });
     return list;
 }
 
-bool ParseSetResSize(const char* text, int32_t& width, int32_t& height)
-{
+bool ParseSetResSize(const char* text, int32_t& width, int32_t& height) {
     // The pattern " %dx%d", read with strtol so that an absurd number saturates instead of overflowing.
     const auto readNumber = [](const char*& p, int32_t& out) {
         char* end = nullptr;
         errno = 0;
         const long value = std::strtol(p, &end, 10);
-        if (end == p)
-            return false;
+        if (end == p) return false;
         out = static_cast<int32_t>(std::clamp<long>(value, -2147483647L - 1, 2147483647L));
         p = end;
         return true;
     };
-    if (text == nullptr)
-        return false;
+    if (text == nullptr) return false;
     const char* p = text;
     int32_t w = 0, h = 0;
-    if (!readNumber(p, w) || *p != 'x')
-        return false;
+    if (!readNumber(p, w) || *p != 'x') return false;
     ++p;
-    if (!readNumber(p, h))
-        return false;
+    if (!readNumber(p, h)) return false;
     width = w;
     height = h;
     return true;
 }
 
 SetResSettings DecideSetRes(int32_t width, int32_t height, SetResSettings current, RenderSize currentRender,
-                            const RenderSize (&presetSizes)[kRenderScalePresetCount])
-{
+                            const RenderSize (&presetSizes)[kRenderScalePresetCount]) {
     SetResSettings result = current;
     const bool differs = width != currentRender.width || height != currentRender.height;
     if (current.renderWidth > 0 && current.renderHeight > 0) {
@@ -331,8 +297,7 @@ SetResSettings DecideSetRes(int32_t width, int32_t height, SetResSettings curren
     return result;
 }
 
-int HandleSetResCommand(const char* command)
-{
+int HandleSetResCommand(const char* command) {
     int32_t width = 0, height = 0;
     if (!ParseSetResSize(command + 6, width, height) || width < 320 || height < 240) {
         Log("%s: not a size of at least 320x240, nothing changed", command);
@@ -359,8 +324,7 @@ int HandleSetResCommand(const char* command)
     return 1;
 }
 
-void InstallWindowHooks()
-{
+void InstallWindowHooks() {
     // The system's window functions jump into this library from now on for every caller in the process, and
     // hooks are never removed: the library must stay loaded even if the game frees it.
     HMODULE self = nullptr;
@@ -373,8 +337,8 @@ void InstallWindowHooks()
     HookUser32(user32, "ClientToScreen", ClientToScreenDetour, &g_clientToScreen);
     HookUser32(user32, "MapWindowPoints", MapWindowPointsDetour, &g_mapWindowPoints);
     if (void* target = FindExport("WinDrv.dll", kResizeViewportName))
-        InstallHook(target, reinterpret_cast<void*>(ResizeViewportDetour),
-                    reinterpret_cast<void**>(&g_resizeViewport), kResizeViewportName);
+        InstallHook(target, reinterpret_cast<void*>(ResizeViewportDetour), reinterpret_cast<void**>(&g_resizeViewport),
+                    kResizeViewportName);
     if (void* target = FindExport("Engine.dll", kViewportExecName))
         InstallHook(target, reinterpret_cast<void*>(ViewportExecDetour), reinterpret_cast<void**>(&g_viewportExec),
                     kViewportExecName);
@@ -384,4 +348,4 @@ void InstallWindowHooks()
     RunWhenModuleLoaded("D3DDrv.dll", InstallRenderDeviceHooks);
 }
 
-} // namespace kelvane
+}  // namespace kelvane

@@ -39,4 +39,4 @@ SetResSettings DecideSetRes(int32_t width, int32_t height, SetResSettings curren
 // Handles one console command that begins with SETRES; returns 1 (handled) whatever it held.
 int HandleSetResCommand(const char* command);
 
-} // namespace kelvane
+}  // namespace kelvane

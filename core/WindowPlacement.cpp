@@ -10,11 +10,11 @@ namespace kelvane {
 
 namespace {
 
-constexpr uint32_t kKeptStyleBits = WS_MINIMIZE | WS_VISIBLE | WS_DISABLED | WS_MAXIMIZE; // 0x39000000
+constexpr uint32_t kKeptStyleBits = WS_MINIMIZE | WS_VISIBLE | WS_DISABLED | WS_MAXIMIZE;  // 0x39000000
 constexpr uint32_t kWindowedStyleBits = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;             // 0x02CF0000
 constexpr uint32_t kBorderlessStyleBits = WS_POPUP | WS_CLIPCHILDREN;                      // 0x82000000
-constexpr uint32_t kClearedExStyleBits =
-    WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE; // 0x00020309
+constexpr uint32_t kClearedExStyleBits = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE |
+                                         WS_EX_STATICEDGE;  // 0x00020309
 
 static_assert(kKeptStyleBits == 0x39000000u);
 static_assert(kWindowedStyleBits == 0x02CF0000u);
@@ -37,36 +37,30 @@ struct FindMonitorContext {
 };
 static_assert(sizeof(FindMonitorContext) == 12);
 
-HMONITOR ChooseMonitor()
-{
+HMONITOR ChooseMonitor() {
     const int32_t wanted = GetSettings().Monitor;
     if (wanted > 0) {
         FindMonitorContext context{wanted, 0, nullptr};
         EnumDisplayMonitors(nullptr, nullptr, FindNthMonitorProc, reinterpret_cast<LPARAM>(&context));
-        if (context.found != nullptr)
-            return context.found;
+        if (context.found != nullptr) return context.found;
     }
     HWND window = GetGameWindow();
-    if (window != nullptr)
-        return MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+    if (window != nullptr) return MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
     return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
 }
 
-} // namespace
+}  // namespace
 
-UINT WindowDpi(HWND window)
-{
+UINT WindowDpi(HWND window) {
     using DpiForWindowFn = UINT(WINAPI*)(HWND);
     static DpiForWindowFn dpiForWindow = reinterpret_cast<DpiForWindowFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-    if (window == nullptr || dpiForWindow == nullptr)
-        return 96;
+    if (window == nullptr || dpiForWindow == nullptr) return 96;
     const UINT dpi = dpiForWindow(window);
     return dpi == 0 ? 96 : dpi;
 }
 
-WindowManagerState& GetWindowManagerState()
-{
+WindowManagerState& GetWindowManagerState() {
     static WindowManagerState state;
     return state;
 }
@@ -76,8 +70,7 @@ void* GetCurrentViewport() { return GetWindowManagerState().currentViewport; }
 
 bool IsWindowedMode() { return GetSettings().Mode == DisplayModeWindowed; }
 
-uint32_t ComputeWindowStyleFor(bool windowed, uint32_t style)
-{
+uint32_t ComputeWindowStyleFor(bool windowed, uint32_t style) {
     return (style & kKeptStyleBits) | (windowed ? kWindowedStyleBits : kBorderlessStyleBits);
 }
 
@@ -85,8 +78,7 @@ uint32_t ComputeWindowExStyle(uint32_t exStyle) { return exStyle & ~kClearedExSt
 
 uint32_t ComputeWindowStyle(uint32_t style) { return ComputeWindowStyleFor(IsWindowedMode(), style); }
 
-ClientSize ComputeDefaultClientSize(int32_t workWidth, int32_t workHeight, float aspectRatio)
-{
+ClientSize ComputeDefaultClientSize(int32_t workWidth, int32_t workHeight, float aspectRatio) {
     const float a = aspectRatio > 0.0f ? aspectRatio : 16.0f / 9.0f;
     ClientSize size;
     size.height = workHeight * 3 / 4;
@@ -103,10 +95,8 @@ ClientSize ComputeDefaultClientSize(int32_t workWidth, int32_t workHeight, float
     return size;
 }
 
-RECT ComputeWindowRectFrom(const WindowRectInputs& in)
-{
-    if (!in.windowed)
-        return in.monitor;
+RECT ComputeWindowRectFrom(const WindowRectInputs& in) {
+    if (!in.windowed) return in.monitor;
     int32_t cw;
     int32_t ch;
     if (in.windowWidth > 0 && in.windowHeight > 0) {
@@ -120,11 +110,11 @@ RECT ComputeWindowRectFrom(const WindowRectInputs& in)
     const int32_t outerWidth = cw + Width(in.frame);
     const int32_t outerHeight = ch + Height(in.frame);
     const auto centred = [&] {
-        return POINT{in.work.left + (Width(in.work) - outerWidth) / 2, in.work.top + (Height(in.work) - outerHeight) / 2};
+        return POINT{in.work.left + (Width(in.work) - outerWidth) / 2,
+                     in.work.top + (Height(in.work) - outerHeight) / 2};
     };
     POINT position{SaneExtent(in.windowX), SaneExtent(in.windowY)};
-    if (in.windowX == -1 && in.windowY == -1)
-        position = centred();
+    if (in.windowX == -1 && in.windowY == -1) position = centred();
     RECT result{position.x, position.y, position.x + outerWidth, position.y + outerHeight};
     if (in.isOnAnyMonitor != nullptr && !in.isOnAnyMonitor(result)) {
         // A saved position on a monitor that is gone would open the window where nobody can see or reach it.
@@ -134,8 +124,7 @@ RECT ComputeWindowRectFrom(const WindowRectInputs& in)
     return result;
 }
 
-RECT ComputeWindowedFrame(HWND window)
-{
+RECT ComputeWindowedFrame(HWND window) {
     static AdjustForDpiFn adjustForDpi = reinterpret_cast<AdjustForDpiFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi")));
     RECT frame{0, 0, 0, 0};
@@ -146,8 +135,7 @@ RECT ComputeWindowedFrame(HWND window)
     return frame;
 }
 
-RECT ComputeWindowRect()
-{
+RECT ComputeWindowRect() {
     const Settings& settings = GetSettings();
     WindowRectInputs in;
     in.windowed = settings.Mode == DisplayModeWindowed;
@@ -167,10 +155,8 @@ RECT ComputeWindowRect()
     return ComputeWindowRectFrom(in);
 }
 
-void ConstrainSizingRectFrom(uint32_t edge, RECT& rect, float aspectRatio, int32_t frameWidth, int32_t frameHeight)
-{
-    if (!(aspectRatio > 0.0f))
-        return;
+void ConstrainSizingRectFrom(uint32_t edge, RECT& rect, float aspectRatio, int32_t frameWidth, int32_t frameHeight) {
+    if (!(aspectRatio > 0.0f)) return;
     int32_t cw = Width(rect) - frameWidth;
     int32_t ch = Height(rect) - frameHeight;
     const float a = aspectRatio;
@@ -204,19 +190,15 @@ void ConstrainSizingRectFrom(uint32_t edge, RECT& rect, float aspectRatio, int32
         rect.bottom = rect.top + outerHeight;
 }
 
-void ConstrainSizingRect(uint32_t edge, RECT* rect)
-{
-    if (rect == nullptr)
-        return;
+void ConstrainSizingRect(uint32_t edge, RECT* rect) {
+    if (rect == nullptr) return;
     const RECT frame = ComputeWindowedFrame(GetGameWindow());
     ConstrainSizingRectFrom(edge, *rect, GetSettings().AspectRatio, Width(frame), Height(frame));
 }
 
-void SaveWindowedPlacement()
-{
+void SaveWindowedPlacement() {
     HWND window = GetGameWindow();
-    if (window == nullptr || !IsWindowedMode() || IsIconic(window) || IsZoomed(window))
-        return;
+    if (window == nullptr || !IsWindowedMode() || IsIconic(window) || IsZoomed(window)) return;
     const RenderSize client = GetRealClientSize();
     RECT outer{};
     GetWindowRect(window, &outer);
@@ -228,12 +210,10 @@ void SaveWindowedPlacement()
     SaveSettings(settings);
 }
 
-void ApplyWindowMode()
-{
+void ApplyWindowMode() {
     WindowManagerState& state = GetWindowManagerState();
     HWND window = state.gameWindow;
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     ++state.ownChangeDepth;
     const uint32_t style = ComputeWindowStyle(static_cast<uint32_t>(GetWindowLongA(window, GWL_STYLE)));
     SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(style));
@@ -252,8 +232,7 @@ void ApplyWindowMode()
 
 void ReapplyWindowMode() { ApplyWindowMode(); }
 
-BOOL CALLBACK FindNthMonitorProc(HMONITOR monitor, HDC, RECT*, LPARAM context)
-{
+BOOL CALLBACK FindNthMonitorProc(HMONITOR monitor, HDC, RECT*, LPARAM context) {
     auto* find = reinterpret_cast<FindMonitorContext*>(context);
     ++find->count;
     if (find->count == find->wanted) {
@@ -263,4 +242,4 @@ BOOL CALLBACK FindNthMonitorProc(HMONITOR monitor, HDC, RECT*, LPARAM context)
     return TRUE;
 }
 
-} // namespace kelvane
+}  // namespace kelvane

@@ -41,12 +41,12 @@ struct WindowRectInputs {
     bool windowed = false;
     RECT monitor{};
     RECT work{};
-    int32_t windowWidth = 0; // saved client size
+    int32_t windowWidth = 0;  // saved client size
     int32_t windowHeight = 0;
-    int32_t windowX = -1; // saved outer position
+    int32_t windowX = -1;  // saved outer position
     int32_t windowY = -1;
     float aspectRatio = 0.0f;
-    RECT frame{}; // the empty client rectangle widened by the windowed frame
+    RECT frame{};  // the empty client rectangle widened by the windowed frame
     // Tells whether a rectangle is visible on any monitor; null = do not check.
     bool (*isOnAnyMonitor)(const RECT&) = nullptr;
 };
@@ -69,4 +69,4 @@ UINT WindowDpi(HWND window);
 // The frame that the windowed style adds around a client area at the window's DPI.
 RECT ComputeWindowedFrame(HWND window);
 
-} // namespace kelvane
+}  // namespace kelvane

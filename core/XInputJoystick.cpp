@@ -66,7 +66,8 @@ XInputGetStateFn FindGetState() {
         // A library without the export stays loaded; nothing is ever unloaded here.
         HMODULE library = LoadLibraryW(name);
         if (!library) continue;
-        auto getState = reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void*>(GetProcAddress(library, "XInputGetState")));
+        auto getState =
+            reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void*>(GetProcAddress(library, "XInputGetState")));
         if (!getState) continue;
         g_getState.store(getState, std::memory_order_release);
         return getState;
@@ -83,7 +84,8 @@ struct AxisObject {
     const char* name;
 };
 const AxisObject kAxes[kAxisCount] = {
-    {&GUID_XAxis, "X"}, {&GUID_YAxis, "Y"}, {&GUID_ZAxis, "Z"}, {&GUID_RxAxis, "RX"}, {&GUID_RyAxis, "RY"}, {&GUID_RzAxis, "RZ"},
+    {&GUID_XAxis, "X"},   {&GUID_YAxis, "Y"},   {&GUID_ZAxis, "Z"},
+    {&GUID_RxAxis, "RX"}, {&GUID_RyAxis, "RY"}, {&GUID_RzAxis, "RZ"},
 };
 
 // DIPROP_RANGE is the published property identifier 4, passed in place of a GUID's address.
@@ -102,7 +104,8 @@ public:
     STDMETHOD(GetCapabilities)(LPDIDEVCAPS caps) override {
         if (!caps) return E_POINTER;
         DWORD declared = ClearDeclared(caps);
-        if (FieldFits(declared, offsetof(DIDEVCAPS, dwFlags), sizeof(DWORD))) caps->dwFlags = DIDC_ATTACHED | DIDC_EMULATED;
+        if (FieldFits(declared, offsetof(DIDEVCAPS, dwFlags), sizeof(DWORD)))
+            caps->dwFlags = DIDC_ATTACHED | DIDC_EMULATED;
         if (FieldFits(declared, offsetof(DIDEVCAPS, dwDevType), sizeof(DWORD))) caps->dwDevType = kGamepadDeviceType;
         if (FieldFits(declared, offsetof(DIDEVCAPS, dwAxes), sizeof(DWORD))) caps->dwAxes = kAxisCount;
         if (FieldFits(declared, offsetof(DIDEVCAPS, dwButtons), sizeof(DWORD))) caps->dwButtons = kButtonCount;
@@ -124,7 +127,8 @@ public:
         };
         if (flags == DIDFT_ALL || (flags & DIDFT_AXIS) != 0) {
             for (DWORD axis = 0; axis < kAxisCount; ++axis) {
-                if (!offer(*kAxes[axis].type, axis * sizeof(LONG), DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(axis), kAxes[axis].name))
+                if (!offer(*kAxes[axis].type, axis * sizeof(LONG), DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(axis),
+                           kAxes[axis].name))
                     return DI_OK;
             }
         }
@@ -132,7 +136,8 @@ public:
         for (DWORD button = 0; button < kButtonCount; ++button) {
             char name[16];
             wsprintfA(name, "Button %lu", static_cast<unsigned long>(button + 1));
-            if (!offer(GUID_Button, DIJOFS_BUTTON(button), DIDFT_PSHBUTTON | DIDFT_MAKEINSTANCE(button), name)) return DI_OK;
+            if (!offer(GUID_Button, DIJOFS_BUTTON(button), DIDFT_PSHBUTTON | DIDFT_MAKEINSTANCE(button), name))
+                return DI_OK;
         }
         return DI_OK;
     }
@@ -217,9 +222,12 @@ bool EnumerateGamepadDevice(LPDIENUMDEVICESCALLBACKA callback, LPVOID context) {
 
 void FillGamepadInstance(DIDEVICEINSTANCEA* instance) {
     DWORD declared = ClearDeclared(instance);
-    if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, guidInstance), sizeof(GUID))) instance->guidInstance = VirtualGamepadGuid;
-    if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, guidProduct), sizeof(GUID))) instance->guidProduct = VirtualGamepadGuid;
-    if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, dwDevType), sizeof(DWORD))) instance->dwDevType = kGamepadDeviceType;
+    if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, guidInstance), sizeof(GUID)))
+        instance->guidInstance = VirtualGamepadGuid;
+    if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, guidProduct), sizeof(GUID)))
+        instance->guidProduct = VirtualGamepadGuid;
+    if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, dwDevType), sizeof(DWORD)))
+        instance->dwDevType = kGamepadDeviceType;
     if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, tszInstanceName), MAX_PATH))
         lstrcpynA(instance->tszInstanceName, kGamepadName, MAX_PATH);
     if (FieldFits(declared, offsetof(DIDEVICEINSTANCEA, tszProductName), MAX_PATH))
@@ -253,8 +261,8 @@ StickPosition ApplyStickDeadZone(int16_t rawX, int16_t rawY, float deadZone) {
 int32_t MapAxis(float v, int32_t minimum, int32_t maximum) {
     const float span = static_cast<float>(static_cast<int64_t>(maximum) - static_cast<int64_t>(minimum));
     const float value = (v + 1.0f) * 0.5f * span + static_cast<float>(minimum);
-    const double rounded = std::clamp(std::round(static_cast<double>(value)), static_cast<double>(minimum),
-                                      static_cast<double>(maximum));
+    const double rounded =
+        std::clamp(std::round(static_cast<double>(value)), static_cast<double>(minimum), static_cast<double>(maximum));
     return static_cast<int32_t>(rounded);
 }
 

@@ -39,7 +39,8 @@ public:
 
 protected:
     // Takes over the references on the texture and the shadow; the texture kinds tag the texture.
-    BaseTextureCommon(Device8* device, IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9* shadow, D3DPOOL poolAsked);
+    BaseTextureCommon(Device8* device, IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9* shadow,
+                      D3DPOOL poolAsked);
 
     Device8* LiveDevice() const { return anchor_ ? anchor_->device : nullptr; }
 

@@ -10,8 +10,8 @@ CubeTexture8::CubeTexture8(Device8* device, IDirect3DCubeTexture9* texture, IDir
                            D3DPOOL poolAsked, UINT edge)
     : TextureBase(device, texture, shadow, poolAsked, size_t(texture->GetLevelCount()) * 6), edge_(edge) {}
 
-HRESULT CubeTexture8::Create(Device8* device, UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format,
-                             D3DPOOL pool, IDirect3DCubeTexture8** out) {
+HRESULT CubeTexture8::Create(Device8* device, UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                             IDirect3DCubeTexture8** out) {
     IDirect3DDevice9Ex* device9 = device->device9.Get();
     ComPtr<IDirect3DCubeTexture9> texture;
     HRESULT result =
@@ -60,8 +60,8 @@ HRESULT CubeTexture8::GetCubeMapSurface(d8::D3DCUBEMAP_FACES FaceType, UINT Leve
     return result;
 }
 
-HRESULT CubeTexture8::LockRect(d8::D3DCUBEMAP_FACES face, UINT level, d8::D3DLOCKED_RECT* locked_rect,
-                               const RECT* rect, DWORD flags) {
+HRESULT CubeTexture8::LockRect(d8::D3DCUBEMAP_FACES face, UINT level, d8::D3DLOCKED_RECT* locked_rect, const RECT* rect,
+                               DWORD flags) {
     auto* locked = reinterpret_cast<D3DLOCKED_RECT*>(locked_rect);
     if (!IsFace(face) || level >= LevelCount()) return ClearFailedLock(kInvalidCall, locked);
     D3DSURFACE_DESC desc = {};

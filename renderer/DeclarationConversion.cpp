@@ -19,46 +19,40 @@ enum DeclarationTokenKind : uint32_t {
     DeclEnd = 7,
 };
 
-constexpr uint32_t kStreamTessellatorBit = 0x10000000; // STREAM: tessellator stream
-constexpr uint32_t kStreamDataSkipBit = 0x10000000;    // STREAMDATA: SKIP rather than REG
+constexpr uint32_t kStreamTessellatorBit = 0x10000000;  // STREAM: tessellator stream
+constexpr uint32_t kStreamDataSkipBit = 0x10000000;     // STREAMDATA: SKIP rather than REG
 
-void ClearDeclarationOutputs(VertexShaderRecord& record)
-{
+void ClearDeclarationOutputs(VertexShaderRecord& record) {
     record.elements.clear();
     record.inputRegisterMask = 0;
     record.constants.clear();
     record.declarationTokens.clear();
 }
 
-bool Fail(VertexShaderRecord& record)
-{
+bool Fail(VertexShaderRecord& record) {
     ClearDeclarationOutputs(record);
     return false;
 }
 
-} // namespace
+}  // namespace
 
 const uint8_t DeclTypeSizes[8] = {4, 8, 12, 16, 4, 4, 4, 8};
 
-std::optional<DeclUsage> GetDeclUsageForRegister(uint32_t inputRegister)
-{
+std::optional<DeclUsage> GetDeclUsageForRegister(uint32_t inputRegister) {
     if (inputRegister <= 4)
-        return DeclUsage{static_cast<uint8_t>(inputRegister), 0}; // POSITION, BLENDWEIGHT, BLENDINDICES, NORMAL, PSIZE
+        return DeclUsage{static_cast<uint8_t>(inputRegister), 0};  // POSITION, BLENDWEIGHT, BLENDINDICES, NORMAL, PSIZE
     if (inputRegister == 5 || inputRegister == 6)
         return DeclUsage{D3DDECLUSAGE_COLOR, static_cast<uint8_t>(inputRegister - 5)};
     if (inputRegister >= 7 && inputRegister <= 14)
         return DeclUsage{D3DDECLUSAGE_TEXCOORD, static_cast<uint8_t>(inputRegister - 7)};
-    if (inputRegister == 15)
-        return DeclUsage{D3DDECLUSAGE_POSITION, 1};
-    if (inputRegister == 16)
-        return DeclUsage{D3DDECLUSAGE_NORMAL, 1};
+    if (inputRegister == 15) return DeclUsage{D3DDECLUSAGE_POSITION, 1};
+    if (inputRegister == 16) return DeclUsage{D3DDECLUSAGE_NORMAL, 1};
     // Direct3D 8 names no input beyond v16. Handing such a register any usage would collide with the
     // register that really owns it (or with another unnamed one), so the caller refuses it.
     return std::nullopt;
 }
 
-bool ConvertDeclaration(const uint32_t* tokens, size_t available, VertexShaderRecord& record)
-{
+bool ConvertDeclaration(const uint32_t* tokens, size_t available, VertexShaderRecord& record) {
     ClearDeclarationOutputs(record);
     if (!tokens) {
         Log("ConvertDeclaration: no declaration tokens");
@@ -78,8 +72,7 @@ bool ConvertDeclaration(const uint32_t* tokens, size_t available, VertexShaderRe
         }
         const uint32_t token = tokens[position++];
         const uint32_t kind = token >> 29;
-        if (kind == DeclEnd)
-            break;
+        if (kind == DeclEnd) break;
 
         switch (kind) {
         case DeclNop:
@@ -117,8 +110,7 @@ bool ConvertDeclaration(const uint32_t* tokens, size_t available, VertexShaderRe
                 element.UsageIndex = usage->usageIndex;
                 record.elements.push_back(element);
                 record.inputRegisterMask |= 1u << inputRegister;
-                if (dataType < 8)
-                    offset += DeclTypeSizes[dataType];
+                if (dataType < 8) offset += DeclTypeSizes[dataType];
             }
             break;
         case DeclConstMem: {
@@ -145,13 +137,14 @@ bool ConvertDeclaration(const uint32_t* tokens, size_t available, VertexShaderRe
             position += count;
             break;
         }
-        default: // kind 6 is not defined
+        default:  // kind 6 is not defined
             Log("ConvertDeclaration: unknown token 0x%08lx", static_cast<unsigned long>(token));
             return Fail(record);
         }
 
         if (++counter >= kMaxDeclarationTokens) {
-            Log("ConvertDeclaration: no END token within %lu tokens", static_cast<unsigned long>(kMaxDeclarationTokens));
+            Log("ConvertDeclaration: no END token within %lu tokens",
+                static_cast<unsigned long>(kMaxDeclarationTokens));
             return Fail(record);
         }
     }
@@ -164,4 +157,4 @@ bool ConvertDeclaration(const uint32_t* tokens, size_t available, VertexShaderRe
     return true;
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

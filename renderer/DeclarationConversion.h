@@ -36,9 +36,8 @@ std::optional<DeclUsage> GetDeclUsageForRegister(uint32_t inputRegister);
 // when an END token was reached and every token was understood; malformed input is logged.
 bool ConvertDeclaration(const uint32_t* tokens, size_t available, VertexShaderRecord& record);
 
-inline bool ConvertDeclaration(const uint32_t* tokens, VertexShaderRecord& record)
-{
+inline bool ConvertDeclaration(const uint32_t* tokens, VertexShaderRecord& record) {
     return ConvertDeclaration(tokens, kMaxDeclarationValues, record);
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

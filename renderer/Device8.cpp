@@ -98,10 +98,10 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
     presentParameters.BackBufferFormat = d8::D3DFMT_X8R8G8B8;
 
     const int32_t settingsSamples = GetSettings().MSAA;
-    D3DMULTISAMPLE_TYPE type = settingsSamples >= 2 ? D3DMULTISAMPLE_TYPE(settingsSamples) : D3DMULTISAMPLE_TYPE(multiSample);
-    if (type != D3DMULTISAMPLE_NONE &&
-        FAILED(owner->Direct3D9()->CheckDeviceMultiSampleType(adapter, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, type,
-                                                              nullptr))) {
+    D3DMULTISAMPLE_TYPE type = settingsSamples >= 2 ? D3DMULTISAMPLE_TYPE(settingsSamples)
+                                                    : D3DMULTISAMPLE_TYPE(multiSample);
+    if (type != D3DMULTISAMPLE_NONE && FAILED(owner->Direct3D9()->CheckDeviceMultiSampleType(
+                                           adapter, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, type, nullptr))) {
         type = D3DMULTISAMPLE_NONE;
     }
 
@@ -220,7 +220,8 @@ HRESULT STDMETHODCALLTYPE Device8::GetCreationParameters(d8::D3DDEVICE_CREATION_
     return kD3DOk;
 }
 
-HRESULT STDMETHODCALLTYPE Device8::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, d8::IDirect3DSurface8* pCursorBitmap) {
+HRESULT STDMETHODCALLTYPE Device8::SetCursorProperties(UINT XHotSpot, UINT YHotSpot,
+                                                       d8::IDirect3DSurface8* pCursorBitmap) {
     if (!pCursorBitmap) return kInvalidCall;
     return device9->SetCursorProperties(XHotSpot, YHotSpot, static_cast<Surface8*>(pCursorBitmap)->surface.Get());
 }
@@ -232,7 +233,7 @@ void STDMETHODCALLTYPE Device8::SetCursorPosition(UINT XScreenSpace, UINT YScree
 WINBOOL STDMETHODCALLTYPE Device8::ShowCursor(WINBOOL bShow) { return device9->ShowCursor(bShow); }
 
 HRESULT STDMETHODCALLTYPE Device8::CreateAdditionalSwapChain(d8::D3DPRESENT_PARAMETERS* pPresentationParameters,
-                                                            d8::IDirect3DSwapChain8** pSwapChain) {
+                                                             d8::IDirect3DSwapChain8** pSwapChain) {
     Log("CreateAdditionalSwapChain: not supported");
     if (pSwapChain) *pSwapChain = nullptr;
     return kNotAvailable;
@@ -264,7 +265,7 @@ HRESULT STDMETHODCALLTYPE Device8::Reset(d8::D3DPRESENT_PARAMETERS* pPresentatio
 }
 
 HRESULT STDMETHODCALLTYPE Device8::Present(const RECT* src_rect, const RECT* dst_rect, HWND dst_window_override,
-                                          const RGNDATA* dirty_region) {
+                                           const RGNDATA* dirty_region) {
     if (!backBuffer) return kInvalidCall;
     const SafeFpuScope fpu;
     // A change saved by the core's menus reaches this library's settings here.
@@ -281,7 +282,7 @@ HRESULT STDMETHODCALLTYPE Device8::Present(const RECT* src_rect, const RECT* dst
 }
 
 HRESULT STDMETHODCALLTYPE Device8::GetBackBuffer(UINT BackBuffer, d8::D3DBACKBUFFER_TYPE Type,
-                                                d8::IDirect3DSurface8** ppBackBuffer) {
+                                                 d8::IDirect3DSurface8** ppBackBuffer) {
     if (!ppBackBuffer || BackBuffer != 0 || !backBuffer) return kInvalidCall;
     backBuffer->AddRef();
     *ppBackBuffer = backBuffer.Get();
@@ -367,7 +368,7 @@ HRESULT STDMETHODCALLTYPE Device8::BeginScene() { return device9->BeginScene(); 
 HRESULT STDMETHODCALLTYPE Device8::EndScene() { return device9->EndScene(); }
 
 HRESULT STDMETHODCALLTYPE Device8::Clear(DWORD rect_count, const d8::D3DRECT* rects, DWORD flags, d8::D3DCOLOR color,
-                                        float z, DWORD stencil) {
+                                         float z, DWORD stencil) {
     return device9->Clear(rect_count, reinterpret_cast<const D3DRECT*>(rects), flags, color, z, stencil);
 }
 
@@ -403,14 +404,20 @@ HRESULT STDMETHODCALLTYPE Device8::GetLight(DWORD Index, d8::D3DLIGHT8* pLight) 
     return device9->GetLight(Index, reinterpret_cast<D3DLIGHT9*>(pLight));
 }
 
-HRESULT STDMETHODCALLTYPE Device8::LightEnable(DWORD Index, WINBOOL Enable) { return device9->LightEnable(Index, Enable); }
+HRESULT STDMETHODCALLTYPE Device8::LightEnable(DWORD Index, WINBOOL Enable) {
+    return device9->LightEnable(Index, Enable);
+}
 
 HRESULT STDMETHODCALLTYPE Device8::GetLightEnable(DWORD Index, WINBOOL* pEnable) {
     return device9->GetLightEnable(Index, pEnable);
 }
 
-HRESULT STDMETHODCALLTYPE Device8::SetClipPlane(DWORD index, const float* plane) { return device9->SetClipPlane(index, plane); }
-HRESULT STDMETHODCALLTYPE Device8::GetClipPlane(DWORD Index, float* pPlane) { return device9->GetClipPlane(Index, pPlane); }
+HRESULT STDMETHODCALLTYPE Device8::SetClipPlane(DWORD index, const float* plane) {
+    return device9->SetClipPlane(index, plane);
+}
+HRESULT STDMETHODCALLTYPE Device8::GetClipPlane(DWORD Index, float* pPlane) {
+    return device9->GetClipPlane(Index, pPlane);
+}
 
 HRESULT STDMETHODCALLTYPE Device8::SetClipStatus(const d8::D3DCLIPSTATUS8* clip_status) {
     return device9->SetClipStatus(reinterpret_cast<const D3DCLIPSTATUS9*>(clip_status));
@@ -445,12 +452,12 @@ HRESULT STDMETHODCALLTYPE Device8::GetCurrentTexturePalette(UINT* PaletteNumber)
 // Patches are not offered.
 
 HRESULT STDMETHODCALLTYPE Device8::DrawRectPatch(UINT handle, const float* segment_count,
-                                                const d8::D3DRECTPATCH_INFO* patch_info) {
+                                                 const d8::D3DRECTPATCH_INFO* patch_info) {
     return kInvalidCall;
 }
 
 HRESULT STDMETHODCALLTYPE Device8::DrawTriPatch(UINT handle, const float* segment_count,
-                                               const d8::D3DTRIPATCH_INFO* patch_info) {
+                                                const d8::D3DTRIPATCH_INFO* patch_info) {
     return kInvalidCall;
 }
 

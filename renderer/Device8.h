@@ -46,33 +46,52 @@ public:
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(d8::D3DCAPS8* pCaps) override;
     HRESULT STDMETHODCALLTYPE GetDisplayMode(d8::D3DDISPLAYMODE* pMode) override;
     HRESULT STDMETHODCALLTYPE GetCreationParameters(d8::D3DDEVICE_CREATION_PARAMETERS* pParameters) override;
-    HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot, d8::IDirect3DSurface8* pCursorBitmap) override;
+    HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot,
+                                                  d8::IDirect3DSurface8* pCursorBitmap) override;
     void STDMETHODCALLTYPE SetCursorPosition(UINT XScreenSpace, UINT YScreenSpace, DWORD Flags) override;
     WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override;
-    HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(d8::D3DPRESENT_PARAMETERS* pPresentationParameters, d8::IDirect3DSwapChain8** pSwapChain) override;
+    HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(d8::D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                                        d8::IDirect3DSwapChain8** pSwapChain) override;
     HRESULT STDMETHODCALLTYPE Reset(d8::D3DPRESENT_PARAMETERS* pPresentationParameters) override;
-    HRESULT STDMETHODCALLTYPE Present(const RECT* src_rect, const RECT* dst_rect, HWND dst_window_override, const RGNDATA* dirty_region) override;
-    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT BackBuffer, d8::D3DBACKBUFFER_TYPE Type, d8::IDirect3DSurface8** ppBackBuffer) override;
+    HRESULT STDMETHODCALLTYPE Present(const RECT* src_rect, const RECT* dst_rect, HWND dst_window_override,
+                                      const RGNDATA* dirty_region) override;
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT BackBuffer, d8::D3DBACKBUFFER_TYPE Type,
+                                            d8::IDirect3DSurface8** ppBackBuffer) override;
     HRESULT STDMETHODCALLTYPE GetRasterStatus(d8::D3DRASTER_STATUS* pRasterStatus) override;
     void STDMETHODCALLTYPE SetGammaRamp(DWORD flags, const d8::D3DGAMMARAMP* ramp) override;
     void STDMETHODCALLTYPE GetGammaRamp(d8::D3DGAMMARAMP* pRamp) override;
-    HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, d8::D3DFORMAT Format, d8::D3DPOOL Pool, d8::IDirect3DTexture8** ppTexture) override;
-    HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage, d8::D3DFORMAT Format, d8::D3DPOOL Pool, d8::IDirect3DVolumeTexture8** ppVolumeTexture) override;
-    HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, d8::D3DFORMAT Format, d8::D3DPOOL Pool, d8::IDirect3DCubeTexture8** ppCubeTexture) override;
-    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, d8::D3DPOOL Pool, d8::IDirect3DVertexBuffer8** ppVertexBuffer) override;
-    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT Length, DWORD Usage, d8::D3DFORMAT Format, d8::D3DPOOL Pool, d8::IDirect3DIndexBuffer8** ppIndexBuffer) override;
-    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT Width, UINT Height, d8::D3DFORMAT Format, d8::D3DMULTISAMPLE_TYPE MultiSample, WINBOOL Lockable, d8::IDirect3DSurface8** ppSurface) override;
-    HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT Width, UINT Height, d8::D3DFORMAT Format, d8::D3DMULTISAMPLE_TYPE MultiSample, d8::IDirect3DSurface8** ppSurface) override;
-    HRESULT STDMETHODCALLTYPE CreateImageSurface(UINT Width, UINT Height, d8::D3DFORMAT Format, d8::IDirect3DSurface8** ppSurface) override;
-    HRESULT STDMETHODCALLTYPE CopyRects(d8::IDirect3DSurface8* src_surface, const RECT* src_rects, UINT rect_count, d8::IDirect3DSurface8* dst_surface, const POINT* dst_points) override;
-    HRESULT STDMETHODCALLTYPE UpdateTexture(d8::IDirect3DBaseTexture8* pSourceTexture, d8::IDirect3DBaseTexture8* pDestinationTexture) override;
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, d8::D3DFORMAT Format,
+                                            d8::D3DPOOL Pool, d8::IDirect3DTexture8** ppTexture) override;
+    HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
+                                                  d8::D3DFORMAT Format, d8::D3DPOOL Pool,
+                                                  d8::IDirect3DVolumeTexture8** ppVolumeTexture) override;
+    HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, d8::D3DFORMAT Format,
+                                                d8::D3DPOOL Pool, d8::IDirect3DCubeTexture8** ppCubeTexture) override;
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, d8::D3DPOOL Pool,
+                                                 d8::IDirect3DVertexBuffer8** ppVertexBuffer) override;
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT Length, DWORD Usage, d8::D3DFORMAT Format, d8::D3DPOOL Pool,
+                                                d8::IDirect3DIndexBuffer8** ppIndexBuffer) override;
+    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT Width, UINT Height, d8::D3DFORMAT Format,
+                                                 d8::D3DMULTISAMPLE_TYPE MultiSample, WINBOOL Lockable,
+                                                 d8::IDirect3DSurface8** ppSurface) override;
+    HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT Width, UINT Height, d8::D3DFORMAT Format,
+                                                        d8::D3DMULTISAMPLE_TYPE MultiSample,
+                                                        d8::IDirect3DSurface8** ppSurface) override;
+    HRESULT STDMETHODCALLTYPE CreateImageSurface(UINT Width, UINT Height, d8::D3DFORMAT Format,
+                                                 d8::IDirect3DSurface8** ppSurface) override;
+    HRESULT STDMETHODCALLTYPE CopyRects(d8::IDirect3DSurface8* src_surface, const RECT* src_rects, UINT rect_count,
+                                        d8::IDirect3DSurface8* dst_surface, const POINT* dst_points) override;
+    HRESULT STDMETHODCALLTYPE UpdateTexture(d8::IDirect3DBaseTexture8* pSourceTexture,
+                                            d8::IDirect3DBaseTexture8* pDestinationTexture) override;
     HRESULT STDMETHODCALLTYPE GetFrontBuffer(d8::IDirect3DSurface8* pDestSurface) override;
-    HRESULT STDMETHODCALLTYPE SetRenderTarget(d8::IDirect3DSurface8* pRenderTarget, d8::IDirect3DSurface8* pNewZStencil) override;
+    HRESULT STDMETHODCALLTYPE SetRenderTarget(d8::IDirect3DSurface8* pRenderTarget,
+                                              d8::IDirect3DSurface8* pNewZStencil) override;
     HRESULT STDMETHODCALLTYPE GetRenderTarget(d8::IDirect3DSurface8** ppRenderTarget) override;
     HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(d8::IDirect3DSurface8** ppZStencilSurface) override;
     HRESULT STDMETHODCALLTYPE BeginScene() override;
     HRESULT STDMETHODCALLTYPE EndScene() override;
-    HRESULT STDMETHODCALLTYPE Clear(DWORD rect_count, const d8::D3DRECT* rects, DWORD flags, d8::D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT STDMETHODCALLTYPE Clear(DWORD rect_count, const d8::D3DRECT* rects, DWORD flags, d8::D3DCOLOR color,
+                                    float z, DWORD stencil) override;
     HRESULT STDMETHODCALLTYPE SetTransform(d8::D3DTRANSFORMSTATETYPE state, const d8::D3DMATRIX* matrix) override;
     HRESULT STDMETHODCALLTYPE GetTransform(d8::D3DTRANSFORMSTATETYPE State, d8::D3DMATRIX* pMatrix) override;
     HRESULT STDMETHODCALLTYPE MultiplyTransform(d8::D3DTRANSFORMSTATETYPE state, const d8::D3DMATRIX* matrix) override;
@@ -98,29 +117,42 @@ public:
     HRESULT STDMETHODCALLTYPE GetClipStatus(d8::D3DCLIPSTATUS8* pClipStatus) override;
     HRESULT STDMETHODCALLTYPE GetTexture(DWORD Stage, d8::IDirect3DBaseTexture8** ppTexture) override;
     HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, d8::IDirect3DBaseTexture8* pTexture) override;
-    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, d8::D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override;
-    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, d8::D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override;
+    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, d8::D3DTEXTURESTAGESTATETYPE Type,
+                                                   DWORD* pValue) override;
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, d8::D3DTEXTURESTAGESTATETYPE Type,
+                                                   DWORD Value) override;
     HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override;
     HRESULT STDMETHODCALLTYPE GetInfo(DWORD DevInfoID, void* pDevInfoStruct, DWORD DevInfoStructSize) override;
     HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT palette_idx, const PALETTEENTRY* entries) override;
     HRESULT STDMETHODCALLTYPE GetPaletteEntries(UINT PaletteNumber, PALETTEENTRY* pEntries) override;
     HRESULT STDMETHODCALLTYPE SetCurrentTexturePalette(UINT PaletteNumber) override;
     HRESULT STDMETHODCALLTYPE GetCurrentTexturePalette(UINT* PaletteNumber) override;
-    HRESULT STDMETHODCALLTYPE DrawPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
-    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT minIndex, UINT NumVertices, UINT startIndex, UINT primCount) override;
-    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT primitive_count, const void* data, UINT stride) override;
-    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT min_vertex_idx, UINT vertex_count, UINT primitive_count, const void* index_data, d8::D3DFORMAT index_format, const void* data, UINT stride) override;
-    HRESULT STDMETHODCALLTYPE ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount, d8::IDirect3DVertexBuffer8* pDestBuffer, DWORD Flags) override;
-    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD* declaration, const DWORD* byte_code, DWORD* shader, DWORD usage) override;
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                                            UINT PrimitiveCount) override;
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT minIndex, UINT NumVertices,
+                                                   UINT startIndex, UINT primCount) override;
+    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT primitive_count,
+                                              const void* data, UINT stride) override;
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT min_vertex_idx,
+                                                     UINT vertex_count, UINT primitive_count, const void* index_data,
+                                                     d8::D3DFORMAT index_format, const void* data,
+                                                     UINT stride) override;
+    HRESULT STDMETHODCALLTYPE ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
+                                              d8::IDirect3DVertexBuffer8* pDestBuffer, DWORD Flags) override;
+    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD* declaration, const DWORD* byte_code, DWORD* shader,
+                                                 DWORD usage) override;
     HRESULT STDMETHODCALLTYPE SetVertexShader(DWORD Handle) override;
     HRESULT STDMETHODCALLTYPE GetVertexShader(DWORD* pHandle) override;
     HRESULT STDMETHODCALLTYPE DeleteVertexShader(DWORD Handle) override;
     HRESULT STDMETHODCALLTYPE SetVertexShaderConstant(DWORD reg_idx, const void* data, DWORD count) override;
-    HRESULT STDMETHODCALLTYPE GetVertexShaderConstant(DWORD Register, void* pConstantData, DWORD ConstantCount) override;
+    HRESULT STDMETHODCALLTYPE GetVertexShaderConstant(DWORD Register, void* pConstantData,
+                                                      DWORD ConstantCount) override;
     HRESULT STDMETHODCALLTYPE GetVertexShaderDeclaration(DWORD Handle, void* pData, DWORD* pSizeOfData) override;
     HRESULT STDMETHODCALLTYPE GetVertexShaderFunction(DWORD Handle, void* pData, DWORD* pSizeOfData) override;
-    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8* pStreamData, UINT Stride) override;
-    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8** ppStreamData, UINT* pStride) override;
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8* pStreamData,
+                                              UINT Stride) override;
+    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8** ppStreamData,
+                                              UINT* pStride) override;
     HRESULT STDMETHODCALLTYPE SetIndices(d8::IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) override;
     HRESULT STDMETHODCALLTYPE GetIndices(d8::IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) override;
     HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD* byte_code, DWORD* shader) override;
@@ -130,8 +162,10 @@ public:
     HRESULT STDMETHODCALLTYPE SetPixelShaderConstant(DWORD reg_idx, const void* data, DWORD count) override;
     HRESULT STDMETHODCALLTYPE GetPixelShaderConstant(DWORD Register, void* pConstantData, DWORD ConstantCount) override;
     HRESULT STDMETHODCALLTYPE GetPixelShaderFunction(DWORD Handle, void* pData, DWORD* pSizeOfData) override;
-    HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float* segment_count, const d8::D3DRECTPATCH_INFO* patch_info) override;
-    HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float* segment_count, const d8::D3DTRIPATCH_INFO* patch_info) override;
+    HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float* segment_count,
+                                            const d8::D3DRECTPATCH_INFO* patch_info) override;
+    HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float* segment_count,
+                                           const d8::D3DTRIPATCH_INFO* patch_info) override;
     HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override;
 
     // Back-buffer emulation.

@@ -38,8 +38,8 @@ HRESULT ResolveMultisampled(IDirect3DDevice9Ex* device9, IDirect3DSurface9* sour
 
 }  // namespace
 
-HRESULT CopyRectsCpu(IDirect3DSurface9* source, const RECT& sourceRect, IDirect3DSurface9* destination, LONG x,
-                     LONG y, bool opaqueAlpha) {
+HRESULT CopyRectsCpu(IDirect3DSurface9* source, const RECT& sourceRect, IDirect3DSurface9* destination, LONG x, LONG y,
+                     bool opaqueAlpha) {
     D3DSURFACE_DESC sourceDesc = {};
     D3DSURFACE_DESC destinationDesc = {};
     source->GetDesc(&sourceDesc);
@@ -110,8 +110,8 @@ HRESULT Device8::CopySurfaceRects(Surface8* source, const RECT* rects, UINT coun
                                                           D3DPOOL_SYSTEMMEM, readback.Put(), nullptr);
             if (SUCCEEDED(result) && !readback) result = E_OUTOFMEMORY;
             if (SUCCEEDED(result))
-                result = device9->GetRenderTargetData(resolved ? resolved.Get() : source->surface.Get(),
-                                                      readback.Get());
+                result =
+                    device9->GetRenderTargetData(resolved ? resolved.Get() : source->surface.Get(), readback.Get());
         }
         if (FAILED(result)) {
             Log("CopyRects: readback failed 0x%08lx", Hex(result));
@@ -132,8 +132,8 @@ HRESULT Device8::CopySurfaceRects(Surface8* source, const RECT* rects, UINT coun
         } else if (systemSource && systemDestination) {
             result = CopyRectsCpu(systemSource, rect, systemDestination, point.x, point.y, opaqueAlpha);
         } else if (!systemSource) {
-            result = device9->StretchRect(source->surface.Get(), &rect, destination->surface.Get(), &target,
-                                          D3DTEXF_NONE);
+            result =
+                device9->StretchRect(source->surface.Get(), &rect, destination->surface.Get(), &target, D3DTEXF_NONE);
         } else {
             result = device9->UpdateSurface(systemSource, &rect, destination->surface.Get(), &point);
         }
@@ -150,9 +150,8 @@ HRESULT Device8::CopySurfaceRects(Surface8* source, const RECT* rects, UINT coun
     return overall;
 }
 
-HRESULT STDMETHODCALLTYPE Device8::CopyRects(d8::IDirect3DSurface8* src_surface, const RECT* src_rects,
-                                             UINT rect_count, d8::IDirect3DSurface8* dst_surface,
-                                             const POINT* dst_points) {
+HRESULT STDMETHODCALLTYPE Device8::CopyRects(d8::IDirect3DSurface8* src_surface, const RECT* src_rects, UINT rect_count,
+                                             d8::IDirect3DSurface8* dst_surface, const POINT* dst_points) {
     return CopySurfaceRects(static_cast<Surface8*>(src_surface), src_rects, rect_count,
                             static_cast<Surface8*>(dst_surface), dst_points, false);
 }
@@ -194,8 +193,8 @@ HRESULT Device8::LockSurface(Surface8* surface, d8::D3DLOCKED_RECT* lockedRect, 
         ComPtr<IDirect3DSurface9> resolved;
         HRESULT result = ResolveMultisampled(device9.Get(), surface->surface.Get(), desc, resolved);
         if (SUCCEEDED(result))
-            result = device9->GetRenderTargetData(resolved ? resolved.Get() : surface->surface.Get(),
-                                                  readbackSurface.Get());
+            result =
+                device9->GetRenderTargetData(resolved ? resolved.Get() : surface->surface.Get(), readbackSurface.Get());
         if (FAILED(result)) {
             // A lock that showed an old picture as the current one would mislead the game.
             Log("Back buffer readback failed 0x%08lx", Hex(result));

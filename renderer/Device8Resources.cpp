@@ -56,8 +56,8 @@ HRESULT STDMETHODCALLTYPE Device8::CreateIndexBuffer(UINT Length, DWORD Usage, d
                                                      d8::IDirect3DIndexBuffer8** ppIndexBuffer) {
     if (!ppIndexBuffer) return kInvalidCall;
     ComPtr<IDirect3DIndexBuffer9> buffer;
-    const HRESULT result = device9->CreateIndexBuffer(Length, Usage, D3DFORMAT(Format), RemapPool(D3DPOOL(Pool)),
-                                                      buffer.Put(), nullptr);
+    const HRESULT result =
+        device9->CreateIndexBuffer(Length, Usage, D3DFORMAT(Format), RemapPool(D3DPOOL(Pool)), buffer.Put(), nullptr);
     if (FAILED(result)) {
         Log("CreateIndexBuffer len=%u usage=0x%lx pool=%d failed 0x%08lx", Length, static_cast<unsigned long>(Usage),
             static_cast<int>(Pool), Hex(result));
@@ -85,9 +85,8 @@ HRESULT STDMETHODCALLTYPE Device8::CreateRenderTarget(UINT Width, UINT Height, d
         return kNotAvailable;
     }
     ComPtr<IDirect3DSurface9> surface;
-    const HRESULT result = device9->CreateRenderTarget(Width, Height, D3DFORMAT(Format),
-                                                       D3DMULTISAMPLE_TYPE(MultiSample), 0, Lockable, surface.Put(),
-                                                       nullptr);
+    const HRESULT result = device9->CreateRenderTarget(
+        Width, Height, D3DFORMAT(Format), D3DMULTISAMPLE_TYPE(MultiSample), 0, Lockable, surface.Put(), nullptr);
     if (FAILED(result)) {
         *ppSurface = nullptr;
         Log("CreateRenderTarget %ux%u fmt=%d failed 0x%08lx", Width, Height, static_cast<int>(Format), Hex(result));
@@ -106,9 +105,8 @@ HRESULT STDMETHODCALLTYPE Device8::CreateDepthStencilSurface(UINT Width, UINT He
         return kNotAvailable;
     }
     ComPtr<IDirect3DSurface9> surface;
-    const HRESULT result = device9->CreateDepthStencilSurface(Width, Height, D3DFORMAT(Format),
-                                                              D3DMULTISAMPLE_TYPE(MultiSample), 0, FALSE,
-                                                              surface.Put(), nullptr);
+    const HRESULT result = device9->CreateDepthStencilSurface(
+        Width, Height, D3DFORMAT(Format), D3DMULTISAMPLE_TYPE(MultiSample), 0, FALSE, surface.Put(), nullptr);
     if (FAILED(result)) {
         *ppSurface = nullptr;
         Log("CreateDepthStencilSurface %ux%u fmt=%d failed 0x%08lx", Width, Height, static_cast<int>(Format),
@@ -146,8 +144,7 @@ IDirect3DTexture9* Device8::CreateReplacementTexture(int32_t tag) {
     const UINT height = UINT(image.height);
 
     ComPtr<IDirect3DTexture9> staging;
-    if (FAILED(device9->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, staging.Put(),
-                                      nullptr)))
+    if (FAILED(device9->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, staging.Put(), nullptr)))
         return nullptr;
     D3DLOCKED_RECT locked = {};
     HRESULT result = staging->LockRect(0, &locked, nullptr, 0);

@@ -4,8 +4,7 @@
 namespace kelvane::d3d8 {
 
 HRESULT STDMETHODCALLTYPE Device8::CreateVertexShader(const DWORD* declaration, const DWORD* byte_code, DWORD* shader,
-                                                      DWORD usage)
-{
+                                                      DWORD usage) {
     return shaders.CreateVertexShader(declaration, byte_code, shader, usage);
 }
 
@@ -13,33 +12,25 @@ HRESULT STDMETHODCALLTYPE Device8::SetVertexShader(DWORD Handle) { return shader
 
 HRESULT STDMETHODCALLTYPE Device8::GetVertexShader(DWORD* pHandle) { return shaders.GetVertexShader(pHandle); }
 
-HRESULT STDMETHODCALLTYPE Device8::DeleteVertexShader(DWORD Handle)
-{
-    return shaders.DeleteVertexShader(Handle);
-}
+HRESULT STDMETHODCALLTYPE Device8::DeleteVertexShader(DWORD Handle) { return shaders.DeleteVertexShader(Handle); }
 
-HRESULT STDMETHODCALLTYPE Device8::SetVertexShaderConstant(DWORD reg_idx, const void* data, DWORD count)
-{
+HRESULT STDMETHODCALLTYPE Device8::SetVertexShaderConstant(DWORD reg_idx, const void* data, DWORD count) {
     return shaders.SetVertexShaderConstant(reg_idx, data, count);
 }
 
-HRESULT STDMETHODCALLTYPE Device8::GetVertexShaderConstant(DWORD Register, void* pConstantData, DWORD ConstantCount)
-{
+HRESULT STDMETHODCALLTYPE Device8::GetVertexShaderConstant(DWORD Register, void* pConstantData, DWORD ConstantCount) {
     return shaders.GetVertexShaderConstant(Register, pConstantData, ConstantCount);
 }
 
-HRESULT STDMETHODCALLTYPE Device8::GetVertexShaderDeclaration(DWORD Handle, void* pData, DWORD* pSizeOfData)
-{
+HRESULT STDMETHODCALLTYPE Device8::GetVertexShaderDeclaration(DWORD Handle, void* pData, DWORD* pSizeOfData) {
     return shaders.GetVertexShaderDeclaration(Handle, pData, pSizeOfData);
 }
 
-HRESULT STDMETHODCALLTYPE Device8::GetVertexShaderFunction(DWORD Handle, void* pData, DWORD* pSizeOfData)
-{
+HRESULT STDMETHODCALLTYPE Device8::GetVertexShaderFunction(DWORD Handle, void* pData, DWORD* pSizeOfData) {
     return shaders.GetVertexShaderFunction(Handle, pData, pSizeOfData);
 }
 
-HRESULT STDMETHODCALLTYPE Device8::CreatePixelShader(const DWORD* byte_code, DWORD* shader)
-{
+HRESULT STDMETHODCALLTYPE Device8::CreatePixelShader(const DWORD* byte_code, DWORD* shader) {
     return shaders.CreatePixelShader(byte_code, shader);
 }
 
@@ -49,19 +40,16 @@ HRESULT STDMETHODCALLTYPE Device8::GetPixelShader(DWORD* pHandle) { return shade
 
 HRESULT STDMETHODCALLTYPE Device8::DeletePixelShader(DWORD Handle) { return shaders.DeletePixelShader(Handle); }
 
-HRESULT STDMETHODCALLTYPE Device8::SetPixelShaderConstant(DWORD reg_idx, const void* data, DWORD count)
-{
+HRESULT STDMETHODCALLTYPE Device8::SetPixelShaderConstant(DWORD reg_idx, const void* data, DWORD count) {
     return shaders.SetPixelShaderConstant(reg_idx, data, count);
 }
 
-HRESULT STDMETHODCALLTYPE Device8::GetPixelShaderConstant(DWORD Register, void* pConstantData, DWORD ConstantCount)
-{
+HRESULT STDMETHODCALLTYPE Device8::GetPixelShaderConstant(DWORD Register, void* pConstantData, DWORD ConstantCount) {
     return shaders.GetPixelShaderConstant(Register, pConstantData, ConstantCount);
 }
 
-HRESULT STDMETHODCALLTYPE Device8::GetPixelShaderFunction(DWORD Handle, void* pData, DWORD* pSizeOfData)
-{
+HRESULT STDMETHODCALLTYPE Device8::GetPixelShaderFunction(DWORD Handle, void* pData, DWORD* pSizeOfData) {
     return shaders.GetPixelShaderFunction(Handle, pData, pSizeOfData);
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

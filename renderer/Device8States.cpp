@@ -30,17 +30,28 @@ constexpr DWORD kTssMaxAnisotropy = 21;
 // Direct3D 8 texture-stage state to Direct3D 9 sampler state; 0 for a state that stays a stage state.
 D3DSAMPLERSTATETYPE MapSamplerState(DWORD type) {
     switch (type) {
-    case 13: return D3DSAMP_ADDRESSU;
-    case 14: return D3DSAMP_ADDRESSV;
-    case 15: return D3DSAMP_BORDERCOLOR;
-    case 16: return D3DSAMP_MAGFILTER;
-    case 17: return D3DSAMP_MINFILTER;
-    case 18: return D3DSAMP_MIPFILTER;
-    case 19: return D3DSAMP_MIPMAPLODBIAS;
-    case 20: return D3DSAMP_MAXMIPLEVEL;
-    case 21: return D3DSAMP_MAXANISOTROPY;
-    case 25: return D3DSAMP_ADDRESSW;
-    default: return D3DSAMPLERSTATETYPE(0);
+    case 13:
+        return D3DSAMP_ADDRESSU;
+    case 14:
+        return D3DSAMP_ADDRESSV;
+    case 15:
+        return D3DSAMP_BORDERCOLOR;
+    case 16:
+        return D3DSAMP_MAGFILTER;
+    case 17:
+        return D3DSAMP_MINFILTER;
+    case 18:
+        return D3DSAMP_MIPFILTER;
+    case 19:
+        return D3DSAMP_MIPMAPLODBIAS;
+    case 20:
+        return D3DSAMP_MAXMIPLEVEL;
+    case 21:
+        return D3DSAMP_MAXANISOTROPY;
+    case 25:
+        return D3DSAMP_ADDRESSW;
+    default:
+        return D3DSAMPLERSTATETYPE(0);
     }
 }
 
@@ -149,8 +160,8 @@ void Device8::RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, 
 
 HRESULT STDMETHODCALLTYPE Device8::SetTexture(DWORD Stage, d8::IDirect3DBaseTexture8* pTexture) {
     if (Stage >= kTextureStages) return kInvalidCall;
-    BaseTextureCommon* part =
-        (pTexture && pTexture == boundTextures[Stage].Get()) ? boundTextureParts[Stage] : CommonPartOf(pTexture);
+    BaseTextureCommon* part = (pTexture && pTexture == boundTextures[Stage].Get()) ? boundTextureParts[Stage]
+                                                                                   : CommonPartOf(pTexture);
     if (part) part->FlushUpload();
     // While a state block records, the texture only goes into the block: the stage keeps its texture.
     if (!recordingStateBlock) RememberStageTexture(Stage, pTexture, part);

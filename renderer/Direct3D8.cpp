@@ -35,8 +35,7 @@ HWND HiddenDeviceWindow() {
         windowClass.hInstance = instance;
         windowClass.lpszClassName = L"VarnKelvaneD3D9";
         RegisterClassW(&windowClass);
-        return CreateWindowExW(0, L"VarnKelvaneD3D9", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, instance,
-                               nullptr);
+        return CreateWindowExW(0, L"VarnKelvaneD3D9", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, instance, nullptr);
     }();
     return window;
 }
@@ -87,7 +86,7 @@ HRESULT STDMETHODCALLTYPE Direct3D8::RegisterSoftwareDevice(void* pInitializeFun
 UINT STDMETHODCALLTYPE Direct3D8::GetAdapterCount() { return direct3D9_->GetAdapterCount(); }
 
 HRESULT STDMETHODCALLTYPE Direct3D8::GetAdapterIdentifier(UINT Adapter, DWORD Flags,
-                                                         d8::D3DADAPTER_IDENTIFIER8* pIdentifier) {
+                                                          d8::D3DADAPTER_IDENTIFIER8* pIdentifier) {
     if (!pIdentifier) return kInvalidCall;
     // Bit 1 asks Direct3D 8 not to compute the WHQL level, but Direct3D 9 to compute it: never pass it on.
     D3DADAPTER_IDENTIFIER9 identifier9 = {};
@@ -138,7 +137,8 @@ void Direct3D8::BuildModeList(UINT adapter) {
     for (d8::D3DFORMAT format : {d8::D3DFMT_X8R8G8B8, d8::D3DFMT_R5G6B5}) {
         for (const auto& [width, height] : sizes) offeredModes_.push_back({width, height, refresh, format});
     }
-    Log("Mode list: %u resolutions offered (desktop %ux%u@%u)", UINT(sizes.size()), desktop.Width, desktop.Height, refresh);
+    Log("Mode list: %u resolutions offered (desktop %ux%u@%u)", UINT(sizes.size()), desktop.Width, desktop.Height,
+        refresh);
 }
 
 UINT STDMETHODCALLTYPE Direct3D8::GetAdapterModeCount(UINT Adapter) {
@@ -161,31 +161,31 @@ HRESULT STDMETHODCALLTYPE Direct3D8::GetAdapterDisplayMode(UINT Adapter, d8::D3D
 }
 
 HRESULT STDMETHODCALLTYPE Direct3D8::CheckDeviceType(UINT Adapter, d8::D3DDEVTYPE CheckType,
-                                                    d8::D3DFORMAT DisplayFormat, d8::D3DFORMAT BackBufferFormat,
-                                                    WINBOOL Windowed) {
+                                                     d8::D3DFORMAT DisplayFormat, d8::D3DFORMAT BackBufferFormat,
+                                                     WINBOOL Windowed) {
     // Every back buffer the renderer makes is X8R8G8B8 in a window, whatever the game asks for.
     if (!IsOfferedBackBufferFormat(BackBufferFormat)) return kNotAvailable;
     return direct3D9_->CheckDeviceType(Adapter, D3DDEVTYPE(CheckType), D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE);
 }
 
 HRESULT STDMETHODCALLTYPE Direct3D8::CheckDeviceFormat(UINT Adapter, d8::D3DDEVTYPE DeviceType,
-                                                      d8::D3DFORMAT AdapterFormat, DWORD Usage,
-                                                      d8::D3DRESOURCETYPE RType, d8::D3DFORMAT CheckFormat) {
+                                                       d8::D3DFORMAT AdapterFormat, DWORD Usage,
+                                                       d8::D3DRESOURCETYPE RType, d8::D3DFORMAT CheckFormat) {
     return direct3D9_->CheckDeviceFormat(Adapter, D3DDEVTYPE(DeviceType), D3DFMT_X8R8G8B8, Usage,
                                          D3DRESOURCETYPE(RType), D3DFORMAT(CheckFormat));
 }
 
 HRESULT STDMETHODCALLTYPE Direct3D8::CheckDeviceMultiSampleType(UINT Adapter, d8::D3DDEVTYPE DeviceType,
-                                                               d8::D3DFORMAT SurfaceFormat, WINBOOL Windowed,
-                                                               d8::D3DMULTISAMPLE_TYPE MultiSampleType) {
+                                                                d8::D3DFORMAT SurfaceFormat, WINBOOL Windowed,
+                                                                d8::D3DMULTISAMPLE_TYPE MultiSampleType) {
     return direct3D9_->CheckDeviceMultiSampleType(Adapter, D3DDEVTYPE(DeviceType), D3DFORMAT(SurfaceFormat), TRUE,
                                                   D3DMULTISAMPLE_TYPE(MultiSampleType), nullptr);
 }
 
 HRESULT STDMETHODCALLTYPE Direct3D8::CheckDepthStencilMatch(UINT Adapter, d8::D3DDEVTYPE DeviceType,
-                                                           d8::D3DFORMAT AdapterFormat,
-                                                           d8::D3DFORMAT RenderTargetFormat,
-                                                           d8::D3DFORMAT DepthStencilFormat) {
+                                                            d8::D3DFORMAT AdapterFormat,
+                                                            d8::D3DFORMAT RenderTargetFormat,
+                                                            d8::D3DFORMAT DepthStencilFormat) {
     return direct3D9_->CheckDepthStencilMatch(Adapter, D3DDEVTYPE(DeviceType), D3DFMT_X8R8G8B8,
                                               D3DFORMAT(RenderTargetFormat), D3DFORMAT(DepthStencilFormat));
 }
@@ -203,8 +203,9 @@ HRESULT STDMETHODCALLTYPE Direct3D8::GetDeviceCaps(UINT Adapter, d8::D3DDEVTYPE 
 HMONITOR STDMETHODCALLTYPE Direct3D8::GetAdapterMonitor(UINT Adapter) { return direct3D9_->GetAdapterMonitor(Adapter); }
 
 HRESULT STDMETHODCALLTYPE Direct3D8::CreateDevice(UINT Adapter, d8::D3DDEVTYPE DeviceType, HWND hFocusWindow,
-                                                 DWORD BehaviorFlags, d8::D3DPRESENT_PARAMETERS* pPresentationParameters,
-                                                 d8::IDirect3DDevice8** ppReturnedDeviceInterface) {
+                                                  DWORD BehaviorFlags,
+                                                  d8::D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                                  d8::IDirect3DDevice8** ppReturnedDeviceInterface) {
     if (!pPresentationParameters || !ppReturnedDeviceInterface) return kInvalidCall;
     // Direct3D 8 sets its own control word up before anything else, unless the game asked to keep its own.
     if (!(BehaviorFlags & D3DCREATE_FPU_PRESERVE)) SetFpuControlWord(kDirect3D8ControlWord);

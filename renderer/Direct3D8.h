@@ -22,17 +22,27 @@ public:
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override;
     UINT STDMETHODCALLTYPE GetAdapterCount() override;
-    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags, d8::D3DADAPTER_IDENTIFIER8* pIdentifier) override;
+    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
+                                                   d8::D3DADAPTER_IDENTIFIER8* pIdentifier) override;
     UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT Adapter) override;
     HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT Adapter, UINT Mode, d8::D3DDISPLAYMODE* pMode) override;
     HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, d8::D3DDISPLAYMODE* pMode) override;
-    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT Adapter, d8::D3DDEVTYPE CheckType, d8::D3DFORMAT DisplayFormat, d8::D3DFORMAT BackBufferFormat, WINBOOL Windowed) override;
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, d8::D3DDEVTYPE DeviceType, d8::D3DFORMAT AdapterFormat, DWORD Usage, d8::D3DRESOURCETYPE RType, d8::D3DFORMAT CheckFormat) override;
-    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, d8::D3DDEVTYPE DeviceType, d8::D3DFORMAT SurfaceFormat, WINBOOL Windowed, d8::D3DMULTISAMPLE_TYPE MultiSampleType) override;
-    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT Adapter, d8::D3DDEVTYPE DeviceType, d8::D3DFORMAT AdapterFormat, d8::D3DFORMAT RenderTargetFormat, d8::D3DFORMAT DepthStencilFormat) override;
+    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT Adapter, d8::D3DDEVTYPE CheckType, d8::D3DFORMAT DisplayFormat,
+                                              d8::D3DFORMAT BackBufferFormat, WINBOOL Windowed) override;
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, d8::D3DDEVTYPE DeviceType, d8::D3DFORMAT AdapterFormat,
+                                                DWORD Usage, d8::D3DRESOURCETYPE RType,
+                                                d8::D3DFORMAT CheckFormat) override;
+    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, d8::D3DDEVTYPE DeviceType,
+                                                         d8::D3DFORMAT SurfaceFormat, WINBOOL Windowed,
+                                                         d8::D3DMULTISAMPLE_TYPE MultiSampleType) override;
+    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT Adapter, d8::D3DDEVTYPE DeviceType,
+                                                     d8::D3DFORMAT AdapterFormat, d8::D3DFORMAT RenderTargetFormat,
+                                                     d8::D3DFORMAT DepthStencilFormat) override;
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, d8::D3DDEVTYPE DeviceType, d8::D3DCAPS8* pCaps) override;
     HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override;
-    HRESULT STDMETHODCALLTYPE CreateDevice(UINT Adapter, d8::D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags, d8::D3DPRESENT_PARAMETERS* pPresentationParameters, d8::IDirect3DDevice8** ppReturnedDeviceInterface) override;
+    HRESULT STDMETHODCALLTYPE CreateDevice(UINT Adapter, d8::D3DDEVTYPE DeviceType, HWND hFocusWindow,
+                                           DWORD BehaviorFlags, d8::D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                           d8::IDirect3DDevice8** ppReturnedDeviceInterface) override;
 
     IDirect3D9Ex* Direct3D9() const { return direct3D9_.Get(); }
 

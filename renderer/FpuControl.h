@@ -10,9 +10,7 @@ namespace kelvane::d3d8 {
 // nearest, every exception masked.
 constexpr uint16_t kDirect3D8ControlWord = 0x007F;
 
-inline void SetFpuControlWord(uint16_t word) {
-    __asm__ volatile("fldcw %0" : : "m"(word));
-}
+inline void SetFpuControlWord(uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
 
 inline uint16_t FpuControlWord() {
     uint16_t word = 0;

@@ -20,4 +20,4 @@ int ResolvePacingRate(int maxFps, int refreshRate);
 // than that (a loading screen) the chain restarts from now.
 int64_t AdvancePacingDeadline(int64_t nextDeadline, int64_t now, int64_t interval);
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

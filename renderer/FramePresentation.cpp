@@ -4,12 +4,10 @@
 
 namespace kelvane::d3d8 {
 
-RECT ClampSourceRect(const RECT* sourceRect, uint32_t width, uint32_t height)
-{
+RECT ClampSourceRect(const RECT* sourceRect, uint32_t width, uint32_t height) {
     const LONG w = static_cast<LONG>(width);
     const LONG h = static_cast<LONG>(height);
-    if (!sourceRect)
-        return RECT{0, 0, w, h};
+    if (!sourceRect) return RECT{0, 0, w, h};
     RECT r;
     r.left = std::clamp<LONG>(sourceRect->left, 0, w - 1);
     r.top = std::clamp<LONG>(sourceRect->top, 0, h - 1);
@@ -19,8 +17,7 @@ RECT ClampSourceRect(const RECT* sourceRect, uint32_t width, uint32_t height)
 }
 
 D3D11_VIEWPORT ComputeLetterboxViewport(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t outputWidth,
-                                        uint32_t outputHeight)
-{
+                                        uint32_t outputHeight) {
     const float wo = static_cast<float>(outputWidth);
     const float ho = static_cast<float>(outputHeight);
     const float aspect = static_cast<float>(sourceWidth) / static_cast<float>(sourceHeight);
@@ -40,8 +37,7 @@ D3D11_VIEWPORT ComputeLetterboxViewport(uint32_t sourceWidth, uint32_t sourceHei
 }
 
 FilterChoice ChooseFilter(uint32_t sourceWidth, uint32_t sourceHeight, const D3D11_VIEWPORT& viewport,
-                          int scalingFilter, bool fsrShadersExist)
-{
+                          int scalingFilter, bool fsrShadersExist) {
     const float sw = static_cast<float>(sourceWidth);
     const float sh = static_cast<float>(sourceHeight);
     FilterChoice c;
@@ -61,13 +57,12 @@ FilterChoice ChooseFilter(uint32_t sourceWidth, uint32_t sourceHeight, const D3D
     return c;
 }
 
-PresentMode ChoosePresentMode(bool vsync, bool tearingSupported)
-{
-    constexpr UINT kPresentAllowTearing = 0x200; // DXGI_PRESENT_ALLOW_TEARING
+PresentMode ChoosePresentMode(bool vsync, bool tearingSupported) {
+    constexpr UINT kPresentAllowTearing = 0x200;  // DXGI_PRESENT_ALLOW_TEARING
     PresentMode mode;
     mode.syncInterval = vsync ? 1 : 0;
     mode.flags = (!vsync && tearingSupported) ? kPresentAllowTearing : 0;
     return mode;
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -13,8 +13,8 @@ namespace kelvane::d3d8 {
 enum class PresentShader { Point, Bilinear, Lanczos, Downscale };
 
 struct FilterChoice {
-    PresentShader shader = PresentShader::Bilinear; // the single pass (also the fallback of the FSR path)
-    bool fsr = false;                               // EASU then RCAS instead of the single pass
+    PresentShader shader = PresentShader::Bilinear;  // the single pass (also the fallback of the FSR path)
+    bool fsr = false;                                // EASU then RCAS instead of the single pass
     bool downscale = false;
     bool identity = false;
 };
@@ -40,4 +40,4 @@ struct PresentMode {
 };
 PresentMode ChoosePresentMode(bool vsync, bool tearingSupported);
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -7,18 +7,16 @@ namespace kelvane::d3d8 {
 
 namespace {
 
-uint32_t Bits(float value)
-{
+uint32_t Bits(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-} // namespace
+}  // namespace
 
-void ComputeFsrEasuConstants(uint32_t con0[4], uint32_t con1[4], uint32_t con2[4], uint32_t con3[4],
-                             float inputWidth, float inputHeight, float outputWidth, float outputHeight)
-{
+void ComputeFsrEasuConstants(uint32_t con0[4], uint32_t con1[4], uint32_t con2[4], uint32_t con3[4], float inputWidth,
+                             float inputHeight, float outputWidth, float outputHeight) {
     // Each reciprocal once, as 1 / value; the whole input image is the viewport.
     const float rcpOutputWidth = 1.0f / outputWidth;
     const float rcpOutputHeight = 1.0f / outputHeight;
@@ -45,28 +43,26 @@ void ComputeFsrEasuConstants(uint32_t con0[4], uint32_t con1[4], uint32_t con2[4
     con3[3] = 0;
 }
 
-uint16_t FloatToHalfTruncated(float value)
-{
+uint16_t FloatToHalfTruncated(float value) {
     const uint32_t bits = Bits(value);
     const uint32_t sign = (bits >> 16) & 0x8000u;
     const uint32_t exponent = (bits >> 23) & 0xFFu;
     const uint32_t mantissa = bits & 0x7FFFFFu;
     uint32_t half;
     if (exponent < 103) {
-        half = 0; // below the smallest half denormal
+        half = 0;  // below the smallest half denormal
     } else if (exponent < 113) {
         // Half denormal: the implicit leading one and as many mantissa bits as fit, truncated.
         half = (1u << (exponent - 103)) + (mantissa >> (126 - exponent));
     } else if (exponent < 143) {
         half = ((exponent - 112) << 10) + (mantissa >> 13);
     } else {
-        half = 0x7BFF; // beyond the half range, infinities and NaNs: the largest finite half
+        half = 0x7BFF;  // beyond the half range, infinities and NaNs: the largest finite half
     }
     return static_cast<uint16_t>(sign | half);
 }
 
-void ComputeFsrRcasConstants(uint32_t con[4], float sharpness)
-{
+void ComputeFsrRcasConstants(uint32_t con[4], float sharpness) {
     // Stops to a linear factor.
     const float factor = std::exp2(-sharpness);
     const uint32_t half = FloatToHalfTruncated(factor);
@@ -76,4 +72,4 @@ void ComputeFsrRcasConstants(uint32_t con[4], float sharpness)
     con[3] = 0;
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -16,7 +16,12 @@
 namespace kelvane::d3d8 {
 
 const LanguageEntry LanguageTable[kLanguageCount] = {
-    {"det", "Deutsch"}, {"int", "English"}, {"frt", "Fran\xC3\xA7" "ais"}, {"est", "Espa\xC3\xB1ol"},
+    {"det", "Deutsch"},
+    {"int", "English"},
+    {"frt",
+     "Fran\xC3\xA7"
+     "ais"},
+    {"est", "Espa\xC3\xB1ol"},
     {"itt", "Italiano"},
 };
 
@@ -33,26 +38,20 @@ struct StripState {
     std::string gameLanguage;
 };
 
-StripState& State()
-{
+StripState& State() {
     static StripState state;
     return state;
 }
 
 float Round(float value) { return std::roundf(value); }
 
-bool EqualsAsciiIgnoringCase(const char* a, const char* b)
-{
+bool EqualsAsciiIgnoringCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
         char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-        if (x == '\0')
-            return true;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+        if (x == '\0') return true;
     }
 }
 
@@ -61,8 +60,7 @@ struct Band {
     int weight;
 };
 
-void DrawBands(ImDrawList* drawList, const Band (&bands)[3], bool horizontal, float x0, float y0, float x1, float y1)
-{
+void DrawBands(ImDrawList* drawList, const Band (&bands)[3], bool horizontal, float x0, float y0, float x1, float y1) {
     const int total = bands[0].weight + bands[1].weight + bands[2].weight;
     const float size = horizontal ? y1 - y0 : x1 - x0;
     int before = 0;
@@ -77,31 +75,24 @@ void DrawBands(ImDrawList* drawList, const Band (&bands)[3], bool horizontal, fl
     }
 }
 
-} // namespace
+}  // namespace
 
-int FindLanguage(const char* code)
-{
+int FindLanguage(const char* code) {
     for (int i = 0; i < kLanguageCount; ++i) {
-        if (code && EqualsAsciiIgnoringCase(code, LanguageTable[i].code))
-            return i;
+        if (code && EqualsAsciiIgnoringCase(code, LanguageTable[i].code)) return i;
     }
     return -1;
 }
 
-bool LanguageStripRule(const LanguageStripConditions& c)
-{
-    if (!c.sharedStatePresent || c.mainMenuShown == 0)
-        return false;
+bool LanguageStripRule(const LanguageStripConditions& c) {
+    if (!c.sharedStatePresent || c.mainMenuShown == 0) return false;
     // Unsigned differences stay right across the tick counter's wrap-around.
-    if (static_cast<uint32_t>(c.now - c.menuHeartbeat) >= kHeartbeatMs)
-        return false;
-    if (c.movieTickStamp != 0 && static_cast<uint32_t>(c.now - c.movieTickStamp) < kMovieQuietMs)
-        return false;
+    if (static_cast<uint32_t>(c.now - c.menuHeartbeat) >= kHeartbeatMs) return false;
+    if (c.movieTickStamp != 0 && static_cast<uint32_t>(c.now - c.movieTickStamp) < kMovieQuietMs) return false;
     return !c.overlayOpen && c.renderWidth > 0;
 }
 
-bool IsLanguageStripVisible()
-{
+bool IsLanguageStripVisible() {
     const SharedState* shared = GetSharedState();
     LanguageStripConditions conditions = {};
     conditions.sharedStatePresent = shared != nullptr;
@@ -116,8 +107,7 @@ bool IsLanguageStripVisible()
     return LanguageStripRule(conditions);
 }
 
-FlagRect LanguageFlagRect(int index, float W, float H, int32_t renderWidth, int32_t renderHeight)
-{
+FlagRect LanguageFlagRect(int index, float W, float H, int32_t renderWidth, int32_t renderHeight) {
     const float r = static_cast<float>(renderWidth) / static_cast<float>(renderHeight > 1 ? renderHeight : 1);
     float imageWidth = W, imageHeight = W / r;
     if (W / H > r) {
@@ -133,36 +123,31 @@ FlagRect LanguageFlagRect(int index, float W, float H, int32_t renderWidth, int3
     return {x0, y0, x0 + w, y0 + h};
 }
 
-int HitTestLanguageFlagFor(float x, float y, float W, float H, int32_t renderWidth, int32_t renderHeight)
-{
+int HitTestLanguageFlagFor(float x, float y, float W, float H, int32_t renderWidth, int32_t renderHeight) {
     for (int i = 0; i < kLanguageCount; ++i) {
         const FlagRect rect = LanguageFlagRect(i, W, H, renderWidth, renderHeight);
-        if (x >= rect.x0 - 2.0f && x <= rect.x1 + 2.0f && y >= rect.y0 - 2.0f && y <= rect.y1 + 2.0f)
-            return i;
+        if (x >= rect.x0 - 2.0f && x <= rect.x1 + 2.0f && y >= rect.y0 - 2.0f && y <= rect.y1 + 2.0f) return i;
     }
     return -1;
 }
 
-void GetLanguageFlagRect(int index, float W, float H, float min[2], float max[2])
-{
+void GetLanguageFlagRect(int index, float W, float H, float min[2], float max[2]) {
     const SharedState* shared = GetSharedState();
-    const FlagRect rect = LanguageFlagRect(index, W, H, shared ? shared->renderWidth : 0, shared ? shared->renderHeight : 0);
+    const FlagRect rect =
+        LanguageFlagRect(index, W, H, shared ? shared->renderWidth : 0, shared ? shared->renderHeight : 0);
     min[0] = rect.x0;
     min[1] = rect.y0;
     max[0] = rect.x1;
     max[1] = rect.y1;
 }
 
-int HitTestLanguageFlag(float x, float y, float W, float H)
-{
+int HitTestLanguageFlag(float x, float y, float W, float H) {
     const SharedState* shared = GetSharedState();
-    if (!shared)
-        return -1;
+    if (!shared) return -1;
     return HitTestLanguageFlagFor(x, y, W, H, shared->renderWidth, shared->renderHeight);
 }
 
-void DrawLanguageFlag(ImDrawList* drawList, int index, float x0, float y0, float x1, float y1)
-{
+void DrawLanguageFlag(ImDrawList* drawList, int index, float x0, float y0, float x1, float y1) {
     const float w = x1 - x0;
     const float h = y1 - y0;
     switch (index) {
@@ -198,11 +183,9 @@ void DrawLanguageFlag(ImDrawList* drawList, int index, float x0, float y0, float
     }
 }
 
-void DrawLanguageStrip(float W, float H, float mouseX, float mouseY)
-{
+void DrawLanguageStrip(float W, float H, float mouseX, float mouseY) {
     StripState& state = State();
-    if (state.gameLanguage.empty())
-        state.gameLanguage = ReadGameIniString("Engine.Engine", "Language", "int");
+    if (state.gameLanguage.empty()) state.gameLanguage = ReadGameIniString("Engine.Engine", "Language", "int");
     ImDrawList* drawList = ImGui::GetForegroundDrawList();
     const int hovered = state.restarting ? -1 : HitTestLanguageFlag(mouseX, mouseY, W, H);
     for (int i = 0; i < kLanguageCount; ++i) {
@@ -220,15 +203,13 @@ void DrawLanguageStrip(float W, float H, float mouseX, float mouseY)
         const float shadow = Round(0.1f * h);
         drawList->AddRectFilled(ImVec2(x0 + shadow, y0 + shadow), ImVec2(x1 + shadow, y1 + shadow), kBlack, 0.0f);
         DrawLanguageFlag(drawList, i, x0, y0, x1, y1);
-        if (!current && i != hovered)
-            drawList->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), kWash, 0.0f);
+        if (!current && i != hovered) drawList->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), kWash, 0.0f);
         drawList->AddRect(ImVec2(x0, y0), ImVec2(x1, y1), kBlack, 0.0f, 0, border);
 
-        const char* label = i == hovered ? LanguageTable[i].displayName
+        const char* label = i == hovered                    ? LanguageTable[i].displayName
                             : (current && state.restarting) ? "Restarting..."
                                                             : nullptr;
-        if (!label)
-            continue;
+        if (!label) continue;
         const float f = ImGui::GetFontSize();
         const ImVec2 text = ImGui::CalcTextSize(label);
         const float left = (x0 + x1 - text.x) / 2.0f - 0.4f * f;
@@ -242,23 +223,18 @@ void DrawLanguageStrip(float W, float H, float mouseX, float mouseY)
     }
 }
 
-void CallSetEngineString(const char* section, const char* key, const char* value)
-{
+void CallSetEngineString(const char* section, const char* key, const char* value) {
     // Looked up at every call, through the module that really is the core.
     if (HMODULE core = FindCoreModule()) {
-        if (auto set = ProcAddress<SetEngineStringFn>(core, "VarnKelvane_SetEngineString"))
-            set(section, key, value);
+        if (auto set = ProcAddress<SetEngineStringFn>(core, "VarnKelvane_SetEngineString")) set(section, key, value);
     }
 }
 
-void SelectLanguageFromStrip(int index, HWND gameWindow)
-{
+void SelectLanguageFromStrip(int index, HWND gameWindow) {
     StripState& state = State();
-    if (state.restarting || index < 0 || index >= kLanguageCount)
-        return;
+    if (state.restarting || index < 0 || index >= kLanguageCount) return;
     const char* code = LanguageTable[index].code;
-    if (EqualsAsciiIgnoringCase(state.gameLanguage.c_str(), code))
-        return;
+    if (EqualsAsciiIgnoringCase(state.gameLanguage.c_str(), code)) return;
     CallSetEngineString("Engine.Engine", "Language", code);
     BeginSettingsEdit();
     GetSettings().Language = std::wstring(code, code + 3);
@@ -268,8 +244,7 @@ void SelectLanguageFromStrip(int index, HWND gameWindow)
     state.restarting = RestartGame(gameWindow);
 }
 
-std::string ReadGameIniString(const char* section, const char* key, const char* fallback)
-{
+std::string ReadGameIniString(const char* section, const char* key, const char* fallback) {
     // Wide calls throughout, so that an install folder outside the 8-bit code page still finds its Varn.ini.
     const std::wstring path = BaseFolder() + L"Varn.ini";
     auto widen = [](const char* text) {
@@ -283,8 +258,7 @@ std::string ReadGameIniString(const char* section, const char* key, const char* 
                              path.c_str());
     buffer[63] = L'\0';
     std::string result;
-    for (const wchar_t* c = buffer; *c; ++c)
-        result.push_back(*c < 0x100 ? static_cast<char>(*c) : '?');
+    for (const wchar_t* c = buffer; *c; ++c) result.push_back(*c < 0x100 ? static_cast<char>(*c) : '?');
     return result;
 }
 
@@ -292,4 +266,4 @@ const std::string& GameLanguage() { return State().gameLanguage; }
 void SetGameLanguage(const std::string& code) { State().gameLanguage = code; }
 bool LanguageRestarting() { return State().restarting; }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -66,4 +66,4 @@ bool LanguageRestarting();
 // The core's VarnKelvane_SetEngineString, when the core is loaded.
 void CallSetEngineString(const char* section, const char* key, const char* value);
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -30,8 +30,7 @@ ImFont* g_captionFont = nullptr;
 ImVec4 Colour(uint32_t packed) { return ImGui::ColorConvertU32ToFloat4(packed); }
 
 // The window's client rectangle in screen coordinates, read past the core's rescaled client functions.
-bool ClientRectOnScreen(HWND window, RECT& client)
-{
+bool ClientRectOnScreen(HWND window, RECT& client) {
     WINDOWINFO info = {};
     info.cbSize = sizeof(info);
     const BOOL ok = GetWindowInfo(window, &info);
@@ -42,21 +41,17 @@ bool ClientRectOnScreen(HWND window, RECT& client)
 // The Win32 backend loads the first XInput library it finds and frees it at its shutdown. Wine's XInput keeps
 // a worker thread running that then executes unmapped code and ends the game; the library is pinned instead,
 // so that it stays until the process ends (as it would after any other library's use of the pad).
-void PinXInputLibrary()
-{
+void PinXInputLibrary() {
     for (const char* name : {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll", "xinput1_2.dll", "xinput1_1.dll"}) {
         HMODULE module = nullptr;
-        if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, name, &module) && module)
-            return;
+        if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, name, &module) && module) return;
     }
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string result(length > 0 ? length : 0, '\0');
     if (length > 0)
         WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), result.data(), length, nullptr,
@@ -64,25 +59,20 @@ std::string Utf8(const std::wstring& text)
     return result;
 }
 
-} // namespace
+}  // namespace
 
-float OverlayFontSize(uint32_t outputHeight)
-{
+float OverlayFontSize(uint32_t outputHeight) {
     const float lines = std::roundf(static_cast<float>(outputHeight) / 42.0f);
     return lines > 16.0f ? lines : 16.0f;
 }
 
-void Overlay::SetOpen(bool value)
-{
+void Overlay::SetOpen(bool value) {
     open = value;
-    if (SharedState* shared = GetSharedState())
-        shared->overlayOpen = value ? 1 : 0;
+    if (SharedState* shared = GetSharedState()) shared->overlayOpen = value ? 1 : 0;
 }
 
-bool Overlay::Initialize(HWND window, ID3D11Device* device, ID3D11DeviceContext* context)
-{
-    if (initialised)
-        return true;
+bool Overlay::Initialize(HWND window, ID3D11Device* device, ID3D11DeviceContext* context) {
+    if (initialised) return true;
     gameWindow = window;
 
     IMGUI_CHECKVERSION();
@@ -105,13 +95,10 @@ bool Overlay::Initialize(HWND window, ID3D11Device* device, ID3D11DeviceContext*
     return true;
 }
 
-void Overlay::Render(uint32_t width, uint32_t height)
-{
-    if (!initialised)
-        return;
+void Overlay::Render(uint32_t width, uint32_t height) {
+    if (!initialised) return;
     const bool strip = IsLanguageStripVisible();
-    if (!open && !strip)
-        return;
+    if (!open && !strip) return;
 
     ImGui_ImplDX11_NewFrame();
     ImGui_ImplWin32_NewFrame();
@@ -139,10 +126,8 @@ void Overlay::Render(uint32_t width, uint32_t height)
 // Holds nothing of the swap chain yet.
 void Overlay::ReleaseSwapChainReferences() {}
 
-void Overlay::Shutdown()
-{
-    if (!initialised)
-        return;
+void Overlay::Shutdown() {
+    if (!initialised) return;
     SetWindowLongA(gameWindow, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<LONG_PTR>(previousWndProc)));
     ImGui_ImplDX11_Shutdown();
     ImGui_ImplWin32_Shutdown();
@@ -152,14 +137,12 @@ void Overlay::Shutdown()
     initialised = false;
 }
 
-Overlay& GetOverlay()
-{
+Overlay& GetOverlay() {
     static Overlay overlay;
     return overlay;
 }
 
-LRESULT CALLBACK OverlayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK OverlayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Overlay& overlay = GetOverlay();
     // Every key-down of F10 toggles, auto-repeated ones and Alt+F10 included; the game never sees F10.
     if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && wParam == VK_F10) {
@@ -176,8 +159,7 @@ LRESULT CALLBACK OverlayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             const int flag = HitTestLanguageFlag(x, y, static_cast<float>(client.right - client.left),
                                                  static_cast<float>(client.bottom - client.top));
             if (flag >= 0) {
-                if (message == WM_LBUTTONDOWN)
-                    SelectLanguageFromStrip(flag, window);
+                if (message == WM_LBUTTONDOWN) SelectLanguageFromStrip(flag, window);
                 return 0;
             }
         }
@@ -217,8 +199,7 @@ LRESULT CALLBACK OverlayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return CallWindowProcA(overlay.previousWndProc, window, message, wParam, lParam);
 }
 
-SharedState* GetSharedState()
-{
+SharedState* GetSharedState() {
     // The core is found by its export, not by the DirectInput file name, which may name the system's copy.
     static SharedState* const shared = []() -> SharedState* {
         HMODULE core = FindCoreModule();
@@ -228,8 +209,7 @@ SharedState* GetSharedState()
     return shared;
 }
 
-void ApplyOverlayStyle()
-{
+void ApplyOverlayStyle() {
     ImGuiStyle& style = ImGui::GetStyle();
     style = ImGuiStyle();
     style.WindowRounding = 0.0f;
@@ -291,8 +271,7 @@ void ApplyOverlayStyle()
     c[ImGuiCol_ModalWindowDimBg] = ImVec4(0.11f, 0.09f, 0.08f, 0.55f);
 }
 
-bool LoadOverlayFonts(float size)
-{
+bool LoadOverlayFonts(float size) {
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     wchar_t windows[MAX_PATH + 1] = {};
     const UINT length = GetWindowsDirectoryW(windows, MAX_PATH + 1);
@@ -300,8 +279,7 @@ bool LoadOverlayFonts(float size)
     if (length > 0 && length <= MAX_PATH) {
         for (const wchar_t* name : {L"\\Fonts\\SegUIVar.ttf", L"\\Fonts\\segoeui.ttf"}) {
             const std::wstring path = std::wstring(windows, length) + name;
-            if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-                continue;
+            if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
             // The atlas opens the file through the wide file functions from UTF-8, so any folder name works.
             if (atlas->AddFontFromFileTTF(Utf8(path).c_str(), size)) {
                 systemFont = true;
@@ -327,10 +305,8 @@ ImFont* GetTitleFont() { return g_titleFont; }
 ImFont* GetCaptionFont() { return g_captionFont; }
 
 void DrawDotPattern(ImDrawList* drawList, const ImVec2& min, const ImVec2& max, uint32_t colour, float spacing,
-                    float radius)
-{
-    if (spacing <= 0.0f)
-        return;
+                    float radius) {
+    if (spacing <= 0.0f) return;
     drawList->PushClipRect(min, max, true);
     const float half = spacing * 0.5f;
     int row = 0;
@@ -341,8 +317,7 @@ void DrawDotPattern(ImDrawList* drawList, const ImVec2& min, const ImVec2& max, 
     drawList->PopClipRect();
 }
 
-void DrawTitleBox(const char* text, float size)
-{
+void DrawTitleBox(const char* text, float size) {
     ImGui::PushFont(g_titleFont, size);
     const ImVec2 textSize = ImGui::CalcTextSize(text);
     ImGui::PopFont();
@@ -354,8 +329,8 @@ void DrawTitleBox(const char* text, float size)
     const ImVec2 max(pos.x + textSize.x + 2.0f * padX, pos.y + textSize.y + 2.0f * padY);
 
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(ImVec2(pos.x + shadow, pos.y + shadow), ImVec2(max.x + shadow, max.y + shadow),
-                            kOverlayInk, 0.0f);
+    drawList->AddRectFilled(ImVec2(pos.x + shadow, pos.y + shadow), ImVec2(max.x + shadow, max.y + shadow), kOverlayInk,
+                            0.0f);
     drawList->AddRectFilled(pos, max, kOverlayAmber, 0.0f);
     drawList->AddRect(pos, max, kOverlayInk, 0.0f, 0, border > 2.0f ? border : 2.0f);
 
@@ -369,4 +344,4 @@ void DrawTitleBox(const char* text, float size)
     ImGui::Dummy(ImVec2(max.x - pos.x + shadow, max.y - pos.y + shadow));
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

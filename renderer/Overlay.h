@@ -75,4 +75,4 @@ constexpr uint32_t kOverlayRed = 0xFF2E3AB2;
 constexpr uint32_t kOverlayPaper = 0xFFECF6FA;
 constexpr uint32_t kOverlayBeige = 0xFFD2E6EF;
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -16,16 +16,14 @@ public:
     explicit operator bool() const { return handle_ != nullptr; }
 
     // Closes what is held and takes over the given handle (null: none).
-    void Reset(HANDLE handle = nullptr)
-    {
+    void Reset(HANDLE handle = nullptr) {
         HANDLE old = handle_;
         handle_ = handle;
-        if (old)
-            CloseHandle(old);
+        if (old) CloseHandle(old);
     }
 
 private:
     HANDLE handle_ = nullptr;
 };
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

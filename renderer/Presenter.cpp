@@ -20,61 +20,53 @@ namespace kelvane::d3d8 {
 
 namespace {
 
-constexpr DWORD kHighResolutionTimerFlag = 0x00000002; // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-constexpr DWORD kTimerAllAccess = 0x1F0003;            // TIMER_ALL_ACCESS
+constexpr DWORD kHighResolutionTimerFlag = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+constexpr DWORD kTimerAllAccess = 0x1F0003;             // TIMER_ALL_ACCESS
 constexpr UINT kSwapChainBufferCount = 3;
-constexpr UINT kFlagFrameLatencyWaitable = 0x40;       // DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT
-constexpr UINT kFlagAllowTearing = 0x800;              // DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING
-constexpr UINT kNoWindowChangesNoAltEnter = 3;         // DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER
+constexpr UINT kFlagFrameLatencyWaitable = 0x40;  // DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT
+constexpr UINT kFlagAllowTearing = 0x800;         // DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING
+constexpr UINT kNoWindowChangesNoAltEnter = 3;    // DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER
 constexpr DWORD kSwapChainWaitMs = 100;
 
-int64_t PerformanceCounter()
-{
+int64_t PerformanceCounter() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now.QuadPart;
 }
 
 // Each maker gives an empty holder when the creation fails: the presenter keeps going without that object.
-ComPtr<ID3D11Buffer> CreateConstantBuffer(ID3D11Device* device, UINT size)
-{
+ComPtr<ID3D11Buffer> CreateConstantBuffer(ID3D11Device* device, UINT size) {
     D3D11_BUFFER_DESC desc = {};
     desc.ByteWidth = size;
     desc.Usage = D3D11_USAGE_DYNAMIC;
     desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
     desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
     ComPtr<ID3D11Buffer> buffer;
-    if (FAILED(device->CreateBuffer(&desc, nullptr, buffer.Put())))
-        buffer.Reset();
+    if (FAILED(device->CreateBuffer(&desc, nullptr, buffer.Put()))) buffer.Reset();
     return buffer;
 }
 
-ComPtr<ID3D11SamplerState> CreateClampSampler(ID3D11Device* device, D3D11_FILTER filter)
-{
+ComPtr<ID3D11SamplerState> CreateClampSampler(ID3D11Device* device, D3D11_FILTER filter) {
     D3D11_SAMPLER_DESC desc = {};
     desc.Filter = filter;
     desc.AddressU = D3D11_TEXTURE_ADDRESS_CLAMP;
     desc.AddressV = D3D11_TEXTURE_ADDRESS_CLAMP;
     desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
-    desc.MaxLOD = 3.402823466e+38f; // FLT_MAX
+    desc.MaxLOD = 3.402823466e+38f;  // FLT_MAX
     ComPtr<ID3D11SamplerState> sampler;
-    if (FAILED(device->CreateSamplerState(&desc, sampler.Put())))
-        sampler.Reset();
+    if (FAILED(device->CreateSamplerState(&desc, sampler.Put()))) sampler.Reset();
     return sampler;
 }
 
-ComPtr<ID3D11PixelShader> CreatePixelShader(ID3D11Device* device, const ShaderBytecode& code)
-{
+ComPtr<ID3D11PixelShader> CreatePixelShader(ID3D11Device* device, const ShaderBytecode& code) {
     ComPtr<ID3D11PixelShader> shader;
-    if (FAILED(device->CreatePixelShader(code.data, code.size, nullptr, shader.Put())))
-        shader.Reset();
+    if (FAILED(device->CreatePixelShader(code.data, code.size, nullptr, shader.Put()))) shader.Reset();
     return shader;
 }
 
 // A target texture the presenter both renders into and samples from (the game image, the FSR intermediate).
 ComPtr<ID3D11Texture2D> CreateImageTexture(ID3D11Device* device, uint32_t width, uint32_t height, UINT miscFlags,
-                                           HRESULT* result)
-{
+                                           HRESULT* result) {
     D3D11_TEXTURE2D_DESC desc = {};
     desc.Width = width;
     desc.Height = height;
@@ -87,30 +79,25 @@ ComPtr<ID3D11Texture2D> CreateImageTexture(ID3D11Device* device, uint32_t width,
     desc.MiscFlags = miscFlags;
     ComPtr<ID3D11Texture2D> texture;
     *result = device->CreateTexture2D(&desc, nullptr, texture.Put());
-    if (FAILED(*result))
-        texture.Reset();
+    if (FAILED(*result)) texture.Reset();
     return texture;
 }
 
 // The refresh rate of the monitor that shows the window, 0 when it cannot be read.
-int MonitorRefreshRate(HWND window)
-{
+int MonitorRefreshRate(HWND window) {
     HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFOEXW info = {};
     info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(monitor, &info))
-        info.szDevice[0] = L'\0';
+    if (!GetMonitorInfoW(monitor, &info)) info.szDevice[0] = L'\0';
     DEVMODEW mode = {};
     mode.dmSize = sizeof mode;
-    if (!EnumDisplaySettingsW(info.szDevice[0] ? info.szDevice : nullptr, ENUM_CURRENT_SETTINGS, &mode))
-        return 0;
+    if (!EnumDisplaySettingsW(info.szDevice[0] ? info.szDevice : nullptr, ENUM_CURRENT_SETTINGS, &mode)) return 0;
     return static_cast<int>(mode.dmDisplayFrequency);
 }
 
-} // namespace
+}  // namespace
 
-bool Presenter::Initialize(HWND window, IDirect3D9Ex* d3d9, UINT adapter, IDirect3DDevice9Ex* d3d9Device)
-{
+bool Presenter::Initialize(HWND window, IDirect3D9Ex* d3d9, UINT adapter, IDirect3DDevice9Ex* d3d9Device) {
     gameWindow = window;
     device9 = d3d9Device;
     LARGE_INTEGER frequency;
@@ -128,15 +115,13 @@ bool Presenter::Initialize(HWND window, IDirect3D9Ex* d3d9, UINT adapter, IDirec
     LUID luid = {};
     if (d3d9) {
         LUID found = {};
-        if (SUCCEEDED(d3d9->GetAdapterLUID(adapter, &found)))
-            luid = found;
+        if (SUCCEEDED(d3d9->GetAdapterLUID(adapter, &found))) luid = found;
     }
     ComPtr<IDXGIAdapter1> dxgiAdapter;
     for (UINT i = 0;; ++i) {
         ComPtr<IDXGIAdapter1> candidate;
         HRESULT hr = factory->EnumAdapters1(i, candidate.Put());
-        if (hr == DXGI_ERROR_NOT_FOUND || FAILED(hr))
-            break;
+        if (hr == DXGI_ERROR_NOT_FOUND || FAILED(hr)) break;
         DXGI_ADAPTER_DESC1 desc = {};
         if (SUCCEEDED(candidate->GetDesc1(&desc)) && desc.AdapterLuid.LowPart == luid.LowPart &&
             desc.AdapterLuid.HighPart == luid.HighPart) {
@@ -147,9 +132,8 @@ bool Presenter::Initialize(HWND window, IDirect3D9Ex* d3d9, UINT adapter, IDirec
 
     static const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1,
                                                D3D_FEATURE_LEVEL_10_0};
-    HRESULT hr = D3D11CreateDevice(dxgiAdapter.Get(),
-                                   dxgiAdapter ? D3D_DRIVER_TYPE_UNKNOWN : D3D_DRIVER_TYPE_HARDWARE, nullptr,
-                                   D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels,
+    HRESULT hr = D3D11CreateDevice(dxgiAdapter.Get(), dxgiAdapter ? D3D_DRIVER_TYPE_UNKNOWN : D3D_DRIVER_TYPE_HARDWARE,
+                                   nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels,
                                    static_cast<UINT>(sizeof levels / sizeof levels[0]), D3D11_SDK_VERSION,
                                    device11.Put(), nullptr, context.Put());
     dxgiAdapter.Reset();
@@ -163,8 +147,8 @@ bool Presenter::Initialize(HWND window, IDirect3D9Ex* d3d9, UINT adapter, IDirec
     ComPtr<IDXGIFactory5> factory5;
     if (SUCCEEDED(factory->QueryInterface(__uuidof(IDXGIFactory5), reinterpret_cast<void**>(factory5.Put())))) {
         BOOL allowTearing = FALSE;
-        if (SUCCEEDED(factory5->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &allowTearing,
-                                                     sizeof allowTearing)))
+        if (SUCCEEDED(
+                factory5->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &allowTearing, sizeof allowTearing)))
             tearingSupported = allowTearing != FALSE;
     }
 
@@ -193,27 +177,22 @@ bool Presenter::Initialize(HWND window, IDirect3D9Ex* d3d9, UINT adapter, IDirec
     gammaDesc.SampleDesc.Count = 1;
     gammaDesc.Usage = D3D11_USAGE_DEFAULT;
     gammaDesc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    if (FAILED(device->CreateTexture2D(&gammaDesc, nullptr, gammaTexture.Put())))
-        gammaTexture.Reset();
+    if (FAILED(device->CreateTexture2D(&gammaDesc, nullptr, gammaTexture.Put()))) gammaTexture.Reset();
     if (gammaTexture && FAILED(device->CreateShaderResourceView(gammaTexture.Get(), nullptr, gammaView.Put())))
         gammaView.Reset();
-    if (device9 && FAILED(device9->CreateQuery(D3DQUERYTYPE_EVENT, eventQuery.Put())))
-        eventQuery.Reset();
+    if (device9 && FAILED(device9->CreateQuery(D3DQUERYTYPE_EVENT, eventQuery.Put()))) eventQuery.Reset();
 
     Log("Presenter ready (tearing=%d)", tearingSupported ? 1 : 0);
     return fullscreenTriangleVS && bilinearPS && paramsBuffer;
 }
 
-bool Presenter::EnsureSwapChain()
-{
+bool Presenter::EnsureSwapChain() {
     WINDOWINFO info = {};
     info.cbSize = sizeof info;
-    if (!GetWindowInfo(gameWindow, &info) || IsIconic(gameWindow))
-        return false;
+    if (!GetWindowInfo(gameWindow, &info) || IsIconic(gameWindow)) return false;
     const LONG clientWidth = info.rcClient.right - info.rcClient.left;
     const LONG clientHeight = info.rcClient.bottom - info.rcClient.top;
-    if (clientWidth <= 0 || clientHeight <= 0)
-        return false;
+    if (clientWidth <= 0 || clientHeight <= 0) return false;
     const uint32_t width = static_cast<uint32_t>(clientWidth);
     const uint32_t height = static_cast<uint32_t>(clientHeight);
     const UINT flags = tearingSupported ? (kFlagFrameLatencyWaitable | kFlagAllowTearing) : kFlagFrameLatencyWaitable;
@@ -233,8 +212,8 @@ bool Presenter::EnsureSwapChain()
         desc.AlphaMode = DXGI_ALPHA_MODE_IGNORE;
         desc.Flags = flags;
         ComPtr<IDXGISwapChain1> created;
-        HRESULT hr = factory->CreateSwapChainForHwnd(device11.Get(), gameWindow, &desc, nullptr, nullptr,
-                                                     created.Put());
+        HRESULT hr =
+            factory->CreateSwapChainForHwnd(device11.Get(), gameWindow, &desc, nullptr, nullptr, created.Put());
         if (FAILED(hr)) {
             Log("CreateSwapChainForHwnd failed 0x%08lx", static_cast<unsigned long>(hr));
             return false;
@@ -275,18 +254,15 @@ bool Presenter::EnsureSwapChain()
     swapChainWidth = width;
     swapChainHeight = height;
 
-    if (backBufferView)
-        return true;
+    if (backBufferView) return true;
     ComPtr<ID3D11Texture2D> buffer;
     if (FAILED(swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(buffer.Put()))) || !buffer)
         return false;
-    if (FAILED(device11->CreateRenderTargetView(buffer.Get(), nullptr, backBufferView.Put())))
-        backBufferView.Reset();
+    if (FAILED(device11->CreateRenderTargetView(buffer.Get(), nullptr, backBufferView.Put()))) backBufferView.Reset();
     return static_cast<bool>(backBufferView);
 }
 
-void Presenter::PaceFrame()
-{
+void Presenter::PaceFrame() {
     int maxFps = GetSettings().MaxFPS;
     const int fps = ResolvePacingRate(maxFps, maxFps == 1 ? MonitorRefreshRate(gameWindow) : 0);
     const int64_t interval = counterFrequency / fps;
@@ -309,8 +285,7 @@ void Presenter::PaceFrame()
     } while (now < nextDeadline);
 }
 
-void Presenter::ReleaseSharedTexture()
-{
+void Presenter::ReleaseSharedTexture() {
     systemMemorySurface9.Reset();
     sharedSurface9.Reset();
     sharedTexture9.Reset();
@@ -318,8 +293,7 @@ void Presenter::ReleaseSharedTexture()
     sharedTexture11.Reset();
 }
 
-bool Presenter::CreateSharedTexture()
-{
+bool Presenter::CreateSharedTexture() {
     HRESULT hr = S_OK;
     sharedTexture11 = CreateImageTexture(device11.Get(), sourceWidth, sourceHeight, D3D11_RESOURCE_MISC_SHARED, &hr);
     if (!sharedTexture11) {
@@ -334,8 +308,7 @@ bool Presenter::CreateSharedTexture()
     ComPtr<IDXGIResource> resource;
     if (SUCCEEDED(sharedTexture11->QueryInterface(__uuidof(IDXGIResource), reinterpret_cast<void**>(resource.Put())))) {
         handleResult = resource->GetSharedHandle(&sharedHandle);
-        if (FAILED(handleResult))
-            sharedHandle = nullptr;
+        if (FAILED(handleResult)) sharedHandle = nullptr;
     }
 
     if (sharedHandle) {
@@ -351,7 +324,8 @@ bool Presenter::CreateSharedTexture()
         // makes it again rather than pacing on a half-made image until the size changes.
         hr = sharedTexture9->GetSurfaceLevel(0, sharedSurface9.Put());
         if (FAILED(hr) || !sharedSurface9) {
-            Log("Level 0 of the shared texture failed 0x%08lx", static_cast<unsigned long>(FAILED(hr) ? hr : E_POINTER));
+            Log("Level 0 of the shared texture failed 0x%08lx",
+                static_cast<unsigned long>(FAILED(hr) ? hr : E_POINTER));
             ReleaseSharedTexture();
             return false;
         }
@@ -383,18 +357,15 @@ bool Presenter::CreateSharedTexture()
 namespace {
 
 // A failed copy repeats at every frame until it works again: said once per kind, with the first result.
-void LogCopyFailureOnce(bool& logged, const char* step, HRESULT hr)
-{
-    if (logged)
-        return;
+void LogCopyFailureOnce(bool& logged, const char* step, HRESULT hr) {
+    if (logged) return;
     logged = true;
     Log("System-memory copy: %s the game image failed 0x%08lx", step, static_cast<unsigned long>(hr));
 }
 
-} // namespace
+}  // namespace
 
-bool Presenter::UploadThroughSystemMemory()
-{
+bool Presenter::UploadThroughSystemMemory() {
     HRESULT hr = device9->GetRenderTargetData(sharedSurface9.Get(), systemMemorySurface9.Get());
     if (FAILED(hr)) {
         LogCopyFailureOnce(readbackFailureLogged, "reading back", hr);
@@ -412,8 +383,7 @@ bool Presenter::UploadThroughSystemMemory()
     return true;
 }
 
-void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, const D3DGAMMARAMP* ramp)
-{
+void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, const D3DGAMMARAMP* ramp) {
     // An empty or unreadable game image has nothing to show: the frame is only paced.
     D3DSURFACE_DESC imageDesc = {};
     if (!gameImage || FAILED(gameImage->GetDesc(&imageDesc)) || imageDesc.Width == 0 || imageDesc.Height == 0) {
@@ -445,8 +415,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     // Direct3D 11 may read the image only once Direct3D 9 has finished the copy.
     if (eventQuery) {
         eventQuery->Issue(D3DISSUE_END);
-        while (eventQuery->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE)
-            _mm_pause();
+        while (eventQuery->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) _mm_pause();
     }
     // A frame that did not reach Direct3D 11 is not shown: the window keeps the last one, the frame is not
     // counted, and the next frame copies again.
@@ -456,8 +425,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     }
 
     // The swap chain's waitable says when it can take another frame; waiting before drawing keeps the queue short.
-    if (frameLatencyWaitable)
-        WaitForSingleObjectEx(frameLatencyWaitable.Get(), kSwapChainWaitMs, TRUE);
+    if (frameLatencyWaitable) WaitForSingleObjectEx(frameLatencyWaitable.Get(), kSwapChainWaitMs, TRUE);
 
     const uint32_t outputWidth = swapChainWidth;
     const uint32_t outputHeight = swapChainHeight;
@@ -497,14 +465,22 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
         context->Unmap(paramsBuffer.Get(), 0);
     }
 
-    const FilterChoice choice = ChooseFilter(sourceWidth, sourceHeight, viewport,
-                                             static_cast<int>(settings.ScalingFilter), easuPS && rcasPS);
+    const FilterChoice choice =
+        ChooseFilter(sourceWidth, sourceHeight, viewport, static_cast<int>(settings.ScalingFilter), easuPS && rcasPS);
     ID3D11PixelShader* pixelShader = bilinearPS.Get();
     switch (choice.shader) {
-    case PresentShader::Point: pixelShader = pointPS.Get(); break;
-    case PresentShader::Bilinear: pixelShader = bilinearPS.Get(); break;
-    case PresentShader::Lanczos: pixelShader = lanczosPS.Get(); break;
-    case PresentShader::Downscale: pixelShader = downscalePS.Get(); break;
+    case PresentShader::Point:
+        pixelShader = pointPS.Get();
+        break;
+    case PresentShader::Bilinear:
+        pixelShader = bilinearPS.Get();
+        break;
+    case PresentShader::Lanczos:
+        pixelShader = lanczosPS.Get();
+        break;
+    case PresentShader::Downscale:
+        pixelShader = downscalePS.Get();
+        break;
     }
 
     // Cleared black for the letterbox bars, then the state both draw paths share.
@@ -519,11 +495,9 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
 
     // Draw: FSR's two passes, or one pass of the chosen filter.
     bool drawn = false;
-    if (choice.fsr)
-        drawn = RunFsr(&viewport, ramp != nullptr, sharpness);
+    if (choice.fsr) drawn = RunFsr(&viewport, ramp != nullptr, sharpness);
     if (!drawn) {
-        if (choice.fsr)
-            pixelShader = bilinearPS.Get();
+        if (choice.fsr) pixelShader = bilinearPS.Get();
         context->OMSetRenderTargets(1, &backBuffer, nullptr);
         context->RSSetViewports(1, &viewport);
         context->PSSetShader(pixelShader, nullptr, 0);
@@ -553,8 +527,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
 
     // Frame rate, reported every 10 seconds.
     const int64_t now = PerformanceCounter();
-    if (rateWindowStart == 0)
-        rateWindowStart = now;
+    if (rateWindowStart == 0) rateWindowStart = now;
     ++framesInWindow;
     const double elapsed = static_cast<double>(now - rateWindowStart) / static_cast<double>(counterFrequency);
     if (elapsed >= 10.0) {
@@ -567,8 +540,7 @@ void Presenter::Present(IDirect3DSurface9* gameImage, const RECT* sourceRect, co
     PaceFrame();
 }
 
-bool Presenter::RunFsr(const D3D11_VIEWPORT* v, bool gammaOn, float sharpness)
-{
+bool Presenter::RunFsr(const D3D11_VIEWPORT* v, bool gammaOn, float sharpness) {
     const uint32_t ow = static_cast<uint32_t>(v->Width + 0.5f);
     const uint32_t oh = static_cast<uint32_t>(v->Height + 0.5f);
 
@@ -578,8 +550,7 @@ bool Presenter::RunFsr(const D3D11_VIEWPORT* v, bool gammaOn, float sharpness)
         fsrTarget.Reset();
         HRESULT hr = S_OK;
         fsrTarget = CreateImageTexture(device11.Get(), ow, oh, 0, &hr);
-        if (!fsrTarget)
-            return false;
+        if (!fsrTarget) return false;
         if (FAILED(device11->CreateRenderTargetView(fsrTarget.Get(), nullptr, fsrTargetRTV.Put())))
             fsrTargetRTV.Reset();
         if (FAILED(device11->CreateShaderResourceView(fsrTarget.Get(), nullptr, fsrTargetSRV.Put())))
@@ -591,8 +562,8 @@ bool Presenter::RunFsr(const D3D11_VIEWPORT* v, bool gammaOn, float sharpness)
 
     FsrConstants constants = {};
     ComputeFsrEasuConstants(constants.con0, constants.con1, constants.con2, constants.con3,
-                            static_cast<float>(sourceWidth), static_cast<float>(sourceHeight),
-                            static_cast<float>(ow), static_cast<float>(oh));
+                            static_cast<float>(sourceWidth), static_cast<float>(sourceHeight), static_cast<float>(ow),
+                            static_cast<float>(oh));
     ComputeFsrRcasConstants(constants.rcasCon, sharpness);
     constants.misc[1] = gammaOn ? 1.0f : 0.0f;
     auto upload = [&] {
@@ -624,8 +595,8 @@ bool Presenter::RunFsr(const D3D11_VIEWPORT* v, bool gammaOn, float sharpness)
     upload();
     ID3D11RenderTargetView* backBuffer = backBufferView.Get();
     context->OMSetRenderTargets(1, &backBuffer, nullptr);
-    D3D11_VIEWPORT rcasViewport = {constants.origin[0], constants.origin[1], static_cast<float>(ow),
-                                   static_cast<float>(oh), 0.0f, 1.0f};
+    D3D11_VIEWPORT rcasViewport = {
+        constants.origin[0], constants.origin[1], static_cast<float>(ow), static_cast<float>(oh), 0.0f, 1.0f};
     context->RSSetViewports(1, &rcasViewport);
     context->PSSetShader(rcasPS.Get(), nullptr, 0);
     ID3D11ShaderResourceView* rcasViews[2] = {fsrTargetSRV.Get(), gammaView.Get()};
@@ -635,14 +606,12 @@ bool Presenter::RunFsr(const D3D11_VIEWPORT* v, bool gammaOn, float sharpness)
     return true;
 }
 
-Presenter::~Presenter()
-{
+Presenter::~Presenter() {
     // The overlay leaves the game window's procedure and lets go of its Direct3D 11 objects while the device
     // still exists; a swap chain is never released in full-screen state. Everything else goes with the
     // members, in the order of the class.
     GetOverlay().Shutdown();
-    if (swapChain)
-        swapChain->SetFullscreenState(FALSE, nullptr);
+    if (swapChain) swapChain->SetFullscreenState(FALSE, nullptr);
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -51,7 +51,7 @@ public:
     // view, the swap chain and its waitable, the shaders, the FSR objects, the samplers, buffers and gamma
     // lookup, and last the context, the devices, the factory, the event query and the timer.
     HWND gameWindow = nullptr;
-    IDirect3DDevice9Ex* device9 = nullptr; // not owned: Device8's
+    IDirect3DDevice9Ex* device9 = nullptr;  // not owned: Device8's
     OwnedHandle waitableTimer;
     ComPtr<IDirect3DQuery9> eventQuery;
     ComPtr<IDXGIFactory2> factory;
@@ -113,4 +113,4 @@ private:
     bool UploadThroughSystemMemory();
 };
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

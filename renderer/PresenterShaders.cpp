@@ -19,4 +19,4 @@ const ShaderBytecode kDownscalePS = {DownscalePSBytecode, sizeof DownscalePSByte
 const ShaderBytecode kEasuPS = {EasuPSBytecode, sizeof EasuPSBytecode};
 const ShaderBytecode kRcasPS = {RcasPSBytecode, sizeof RcasPSBytecode};
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -21,10 +21,10 @@ extern const ShaderBytecode kRcasPS;
 
 // Constant buffer b0 of PointPS, BilinearPS, LanczosPS and DownscalePS (48 bytes).
 struct Params {
-    float srcSize[4]; // source width, height, 1 / width, 1 / height
-    float dstSize[4]; // viewport width, height, 1 / width, 1 / height
-    float params[4];  // x = sharpness setting, y = gamma on (1) or off (0)
+    float srcSize[4];  // source width, height, 1 / width, 1 / height
+    float dstSize[4];  // viewport width, height, 1 / width, 1 / height
+    float params[4];   // x = sharpness setting, y = gamma on (1) or off (0)
 };
 static_assert(sizeof(Params) == 48, "Params must match the shaders' constant buffer");
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -10,20 +10,17 @@ namespace kelvane::d3d8 {
 namespace {
 
 // U+0027 and the four typographic quotes PowerShell also ends a single-quoted string at.
-bool IsPowerShellSingleQuote(wchar_t c)
-{
+bool IsPowerShellSingleQuote(wchar_t c) {
     return c == L'\'' || c == L'\u2018' || c == L'\u2019' || c == L'\u201A' || c == L'\u201B';
 }
 
 // The executable's full path, with a buffer grown until the name fits; empty when it cannot be read whole.
-std::wstring ExecutablePath()
-{
+std::wstring ExecutablePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (int attempt = 0; attempt < 8; ++attempt) {
         SetLastError(ERROR_SUCCESS);
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return {};
+        if (length == 0) return {};
         if (length < buffer.size() && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
             return std::wstring(buffer.data(), length);
         buffer.resize(buffer.size() * 2);
@@ -31,27 +28,22 @@ std::wstring ExecutablePath()
     return {};
 }
 
-std::wstring CurrentDirectory()
-{
+std::wstring CurrentDirectory() {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-        if (needed == 0)
-            return {};
+        if (needed == 0) return {};
         std::vector<wchar_t> buffer(needed);
         const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
-        if (length == 0)
-            return {};
-        if (length < needed)
-            return std::wstring(buffer.data(), length);
+        if (length == 0) return {};
+        if (length < needed) return std::wstring(buffer.data(), length);
         // The directory changed between the two calls and grew: ask again.
     }
     return {};
 }
 
-} // namespace
+}  // namespace
 
-std::wstring QuotePowerShellLiteral(std::wstring text)
-{
+std::wstring QuotePowerShellLiteral(std::wstring text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (IsPowerShellSingleQuote(text[i])) {
             text.insert(i, 1, text[i]);
@@ -62,8 +54,7 @@ std::wstring QuotePowerShellLiteral(std::wstring text)
 }
 
 std::wstring BuildRestartCommandLine(const std::wstring& powerShell, DWORD processId, const std::wstring& executable,
-                                     const std::wstring& directory)
-{
+                                     const std::wstring& directory) {
     return L"\"" + powerShell + L"\" -NoProfile -NonInteractive -WindowStyle Hidden -Command \"Wait-Process -Id " +
            std::to_wstring(processId) + L" -Timeout 30 -ErrorAction SilentlyContinue; Start-Process -FilePath " +
            QuotePowerShellLiteral(executable) + L" -WorkingDirectory " + QuotePowerShellLiteral(directory) + L"\"";
@@ -71,8 +62,7 @@ std::wstring BuildRestartCommandLine(const std::wstring& powerShell, DWORD proce
 
 std::wstring SystemPowerShellPath() { return SystemLibraryPath(L"WindowsPowerShell\\v1.0\\powershell.exe"); }
 
-bool RestartGame(HWND gameWindow)
-{
+bool RestartGame(HWND gameWindow) {
     const std::wstring executable = ExecutablePath();
     const std::wstring directory = CurrentDirectory();
     const std::wstring powerShell = SystemPowerShellPath();
@@ -99,4 +89,4 @@ bool RestartGame(HWND gameWindow)
     return true;
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

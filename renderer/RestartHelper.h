@@ -22,4 +22,4 @@ std::wstring SystemPowerShellPath();
 // the game keeps running.
 bool RestartGame(HWND gameWindow);
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -23,49 +23,41 @@ struct Page {
     int32_t renderWidth;
     int32_t renderHeight;
 
-    void Commit(bool restart) const
-    {
+    void Commit(bool restart) const {
         SaveRendererSettings();
-        if (callbacks.settingsChanged)
-            callbacks.settingsChanged(restart);
+        if (callbacks.settingsChanged) callbacks.settingsChanged(restart);
     }
 };
 
-void Label(const Page& page, const char* text)
-{
+void Label(const Page& page, const char* text) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text);
     ImGui::SameLine(kControlColumn * page.fs);
     ImGui::SetNextItemWidth(-1.0f);
 }
 
-void Note(const char* text)
-{
+void Note(const char* text) {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextDisabled("%s", text);
     ImGui::PopTextWrapPos();
 }
 
 template <typename T, size_t N>
-int IndexOf(const T (&values)[N], T value, int fallback)
-{
+int IndexOf(const T (&values)[N], T value, int fallback) {
     for (size_t i = 0; i < N; ++i) {
-        if (values[i] == value)
-            return static_cast<int>(i);
+        if (values[i] == value) return static_cast<int>(i);
     }
     return fallback;
 }
 
-void DisplayTab(const Page& page)
-{
+void DisplayTab(const Page& page) {
     Settings& s = GetSettings();
 
     static const char* const modes[] = {"Borderless", "Windowed"};
     int mode = s.Mode == DisplayModeWindowed ? 1 : 0;
     Label(page, "Mode");
     if (ImGui::Combo("##mode", &mode, modes, 2)) {
-        if (mode == 0 && s.RenderScale > 100)
-            s.RenderScale = 100;
+        if (mode == 0 && s.RenderScale > 100) s.RenderScale = 100;
         s.Mode = static_cast<DisplayMode>(1 + mode);
         page.Commit(false);
     }
@@ -96,8 +88,7 @@ void DisplayTab(const Page& page)
         }
     } else {
         const int limit = page.modeAtStart == DisplayModeWindowed ? 200 : 100;
-        if (s.RenderScale > limit)
-            s.RenderScale = limit;
+        if (s.RenderScale > limit) s.RenderScale = limit;
         char format[48];
         if (page.sizeKnown)
             std::snprintf(format, sizeof(format), "%%d%%%%  (%d x %d)", page.renderWidth, page.renderHeight);
@@ -105,8 +96,7 @@ void DisplayTab(const Page& page)
             std::snprintf(format, sizeof(format), "%%d%%%%");
         Label(page, "Render scale");
         int scale = s.RenderScale;
-        if (ImGui::SliderInt("##scale", &scale, 25, limit, format, 0))
-            s.RenderScale = scale;
+        if (ImGui::SliderInt("##scale", &scale, 25, limit, format, 0)) s.RenderScale = scale;
         if (ImGui::IsItemDeactivatedAfterEdit()) {
             s.RenderScale = SnapToFive(s.RenderScale);
             page.Commit(false);
@@ -126,15 +116,12 @@ void DisplayTab(const Page& page)
     if (s.ScalingFilter == UpscaleFilterFsr) {
         float sharp = 2.0f - s.Sharpness;
         Label(page, "Sharpness");
-        if (ImGui::SliderFloat("##sharp", &sharp, 0.0f, 2.0f, "%.2f", 0))
-            s.Sharpness = 2.0f - sharp;
-        if (ImGui::IsItemDeactivatedAfterEdit())
-            page.Commit(false);
+        if (ImGui::SliderFloat("##sharp", &sharp, 0.0f, 2.0f, "%.2f", 0)) s.Sharpness = 2.0f - sharp;
+        if (ImGui::IsItemDeactivatedAfterEdit()) page.Commit(false);
     }
 
     Label(page, "V-Sync");
-    if (ImGui::Checkbox("##vsync", &s.VSync))
-        page.Commit(false);
+    if (ImGui::Checkbox("##vsync", &s.VSync)) page.Commit(false);
 
     static const char* const caps[] = {"Refresh rate", "30", "60", "120", "144", "160", "Off"};
     static const int32_t capValues[] = {1, 30, 60, 120, 144, 160, 0};
@@ -147,8 +134,7 @@ void DisplayTab(const Page& page)
 
     int hud = HudPercentFor(s.UIHeight);
     Label(page, "HUD size");
-    if (ImGui::SliderInt("##ui", &hud, 50, 150, "%d%%", 0))
-        s.UIHeight = UIHeightForPercent(hud);
+    if (ImGui::SliderInt("##ui", &hud, 50, 150, "%d%%", 0)) s.UIHeight = UIHeightForPercent(hud);
     if (ImGui::IsItemDeactivatedAfterEdit()) {
         s.UIHeight = UIHeightForPercent(SnapToFive(hud));
         page.Commit(false);
@@ -156,8 +142,7 @@ void DisplayTab(const Page& page)
     Note("In-game Video > Resolution lists render scale steps (33-100%) and applies on Enter.");
 }
 
-void GraphicsTab(const Page& page)
-{
+void GraphicsTab(const Page& page) {
     Settings& s = GetSettings();
     static const char* const anisotropy[] = {"Off", "2x", "4x", "8x", "16x"};
     static const int32_t anisotropyValues[] = {1, 2, 4, 8, 16};
@@ -186,31 +171,24 @@ void GraphicsTab(const Page& page)
     }
 }
 
-float FovAspect(const Page& page, const Settings& s)
-{
-    if (s.AspectRatio > 0.0f)
-        return s.AspectRatio;
-    if (page.sizeKnown)
-        return static_cast<float>(page.renderWidth) / static_cast<float>(page.renderHeight);
+float FovAspect(const Page& page, const Settings& s) {
+    if (s.AspectRatio > 0.0f) return s.AspectRatio;
+    if (page.sizeKnown) return static_cast<float>(page.renderWidth) / static_cast<float>(page.renderHeight);
     const int height = GetSystemMetrics(SM_CYSCREEN);
     return static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) / static_cast<float>(height > 1 ? height : 1);
 }
 
-void InputTab(const Page& page)
-{
+void InputTab(const Page& page) {
     Settings& s = GetSettings();
     Label(page, "Sensitivity");
     ImGui::SliderFloat("##sens", &s.Sensitivity, 0.1f, 4.0f, "%.2f", 0);
-    if (ImGui::IsItemDeactivatedAfterEdit())
-        page.Commit(false);
+    if (ImGui::IsItemDeactivatedAfterEdit()) page.Commit(false);
 
     Label(page, "Raw input");
-    if (ImGui::Checkbox("##raw", &s.RawMouse))
-        page.Commit(true);
+    if (ImGui::Checkbox("##raw", &s.RawMouse)) page.Commit(true);
 
     Label(page, "Smoothing");
-    if (ImGui::Checkbox("##smooth", &s.MouseSmoothing))
-        page.Commit(false);
+    if (ImGui::Checkbox("##smooth", &s.MouseSmoothing)) page.Commit(false);
 
     const float aspect = FovAspect(page, s);
     float v = s.FOV > 0.0f ? s.FOV : 85.0f;
@@ -218,30 +196,24 @@ void InputTab(const Page& page)
     char format[64];
     std::snprintf(format, sizeof(format), "%%.0f\xC2\xB0 at 4:3  =  %.0f\xC2\xB0 here", static_cast<double>(here));
     Label(page, "FOV");
-    if (ImGui::SliderFloat("##fov", &v, 70.0f, 110.0f, format, 0))
-        s.FOV = StoredFov(v);
-    if (ImGui::IsItemDeactivatedAfterEdit())
-        page.Commit(false);
+    if (ImGui::SliderFloat("##fov", &v, 70.0f, 110.0f, format, 0)) s.FOV = StoredFov(v);
+    if (ImGui::IsItemDeactivatedAfterEdit()) page.Commit(false);
     Note("Hor+: set for 4:3, wider screens see more to the sides. Default 85.");
 }
 
-void GameTab(const Page& page)
-{
+void GameTab(const Page& page) {
     Settings& s = GetSettings();
     const std::string current = page.callbacks.readGameIniString
                                     ? page.callbacks.readGameIniString("Engine.Engine", "Language", "int")
                                     : std::string("int");
     int language = FindLanguage(current.c_str());
-    if (language < 0)
-        language = 1;
+    if (language < 0) language = 1;
     const char* names[kLanguageCount];
-    for (int i = 0; i < kLanguageCount; ++i)
-        names[i] = LanguageTable[i].displayName;
+    for (int i = 0; i < kLanguageCount; ++i) names[i] = LanguageTable[i].displayName;
     Label(page, "Text language");
     if (ImGui::Combo("##lang", &language, names, kLanguageCount)) {
         const char* code = LanguageTable[language].code;
-        if (page.callbacks.setEngineString)
-            page.callbacks.setEngineString("Engine.Engine", "Language", code);
+        if (page.callbacks.setEngineString) page.callbacks.setEngineString("Engine.Engine", "Language", code);
         s.Language = std::wstring(code, code + 3);
         // The strip shows the language the game will start in.
         SetGameLanguage(code);
@@ -250,23 +222,18 @@ void GameTab(const Page& page)
     Note("Voice-over stays in the installed language.");
 
     Label(page, "Skip intros");
-    if (ImGui::Checkbox("##intro", &s.SkipIntro))
-        page.Commit(false);
+    if (ImGui::Checkbox("##intro", &s.SkipIntro)) page.Commit(false);
 }
 
-} // namespace
+}  // namespace
 
 int SnapToFive(int value) { return 5 * ((value + 2) / 5); }
 
-int HudPercentFor(int32_t uiHeight)
-{
-    return uiHeight > 0 ? static_cast<int>(std::lround(60000.0 / uiHeight)) : 100;
-}
+int HudPercentFor(int32_t uiHeight) { return uiHeight > 0 ? static_cast<int>(std::lround(60000.0 / uiHeight)) : 100; }
 
 int32_t UIHeightForPercent(int percent) { return static_cast<int32_t>(std::lround(60000.0 / percent)); }
 
-float FovAngleAtAspect(float v, float aspect)
-{
+float FovAngleAtAspect(float v, float aspect) {
     // The factor 0.75 turns the 4:3 tangent into the tangent at the actual aspect (Hor+).
     const float r = 3.14159265358979f / 180.0f;
     return 2.0f * static_cast<float>(std::atan(std::tan(static_cast<double>(v * 0.5f * r)) * aspect * 0.75f)) / r;
@@ -274,15 +241,12 @@ float FovAngleAtAspect(float v, float aspect)
 
 float StoredFov(float v) { return std::fabs(v - 85.0f) < 0.5f ? 0.0f : v; }
 
-void DrawSettingsPage(const OverlayPageCallbacks& callbacks)
-{
+void DrawSettingsPage(const OverlayPageCallbacks& callbacks) {
     BeginSettingsEdit();
     int32_t width = 0, height = 0;
-    const bool known = callbacks.queryRenderSize && callbacks.queryRenderSize(width, height) && width > 0 &&
-                       height > 0;
+    const bool known = callbacks.queryRenderSize && callbacks.queryRenderSize(width, height) && width > 0 && height > 0;
     const Page page{callbacks, ImGui::GetFontSize(), GetSettings().Mode, known, width, height};
-    if (!ImGui::BeginTabBar("settings", 0))
-        return;
+    if (!ImGui::BeginTabBar("settings", 0)) return;
     if (ImGui::BeginTabItem("Display", nullptr, 0)) {
         DisplayTab(page);
         ImGui::EndTabItem();
@@ -302,4 +266,4 @@ void DrawSettingsPage(const OverlayPageCallbacks& callbacks)
     ImGui::EndTabBar();
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

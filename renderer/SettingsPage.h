@@ -32,4 +32,4 @@ float FovAngleAtAspect(float fovAt4By3, float aspect);
 // What the FOV row stores for a slider value: 0 (the game's own) within half a degree of 85.
 float StoredFov(float sliderValue);
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -13,38 +13,33 @@ struct SavedView {
     Settings settings;
 };
 
-SavedView& View()
-{
+SavedView& View() {
     static SavedView view;
     return view;
 }
 
-int32_t CurrentGeneration()
-{
+int32_t CurrentGeneration() {
     const SharedState* shared = GetSharedState();
     return shared ? shared->settingsGeneration : 0;
 }
 
-} // namespace
+}  // namespace
 
-void BeginSettingsEdit()
-{
+void BeginSettingsEdit() {
     SavedView& view = View();
     const int32_t generation = CurrentGeneration();
     // A new generation means the device reloaded the instance from the file the core wrote.
-    if (view.taken && view.generation == generation)
-        return;
+    if (view.taken && view.generation == generation) return;
     view.taken = true;
     view.generation = generation;
     view.settings = GetSettings();
 }
 
-void SaveRendererSettings()
-{
+void SaveRendererSettings() {
     BeginSettingsEdit();
     SavedView& view = View();
     SaveChangedSettings(view.settings, GetSettings());
     view.settings = GetSettings();
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -11,4 +11,4 @@ void BeginSettingsEdit();
 // Writes the keys that differ from the record, and makes the saved state the new record.
 void SaveRendererSettings();
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

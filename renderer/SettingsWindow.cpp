@@ -16,31 +16,25 @@ constexpr uint32_t kDimColour = 0x78000000;
 constexpr uint32_t kDotColour = 0xFFBAD4E0;
 constexpr const char* kVersion = "1.0";
 
-} // namespace
+}  // namespace
 
-void Overlay::OnSettingsChanged(bool restart)
-{
+void Overlay::OnSettingsChanged(bool restart) {
     // Looked up at every call: the core may be found later than the overlay was set up.
     if (HMODULE core = FindCoreModule()) {
-        if (auto reload = ProcAddress<ReloadSettingsFn>(core, "VarnKelvane_ReloadSettings"))
-            reload();
+        if (auto reload = ProcAddress<ReloadSettingsFn>(core, "VarnKelvane_ReloadSettings")) reload();
     }
-    if (restart)
-        restartNeeded = true;
+    if (restart) restartNeeded = true;
 }
 
-bool QueryRenderSize(int32_t& width, int32_t& height)
-{
+bool QueryRenderSize(int32_t& width, int32_t& height) {
     const SharedState* shared = GetSharedState();
-    if (!shared)
-        return false;
+    if (!shared) return false;
     width = shared->renderWidth;
     height = shared->renderHeight;
     return true;
 }
 
-void Overlay::Draw()
-{
+void Overlay::Draw() {
     const float fs = ImGui::GetFontSize();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0.0f, 0.0f), display, kDimColour, 0.0f);
@@ -79,9 +73,8 @@ void Overlay::Draw()
         ImGui::TextDisabled("F10 / Esc to close");
     ImGui::SameLine();
     ImGui::SetCursorPosX(width - 7.0f * fs);
-    if (ImGui::Button("Close", ImVec2(5.5f * fs, 0.0f)))
-        SetOpen(false);
+    if (ImGui::Button("Close", ImVec2(5.5f * fs, 0.0f))) SetOpen(false);
     ImGui::End();
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

@@ -13,39 +13,31 @@ namespace kelvane::d3d8 {
 namespace {
 
 template <typename Record>
-DWORD HandleOf(const Record* record)
-{
+DWORD HandleOf(const Record* record) {
     return static_cast<DWORD>(reinterpret_cast<uintptr_t>(record)) | 1u;
 }
 
 // Copies stored tokens out to the caller: a null data pointer asks for the size only; a buffer that is too
 // small gets D3DERR_MOREDATA with neither data nor size written.
-HRESULT CopyTokensOut(const std::vector<uint32_t>& tokens, void* data, DWORD* size)
-{
-    if (!size)
-        return D3DERR_INVALIDCALL;
+HRESULT CopyTokensOut(const std::vector<uint32_t>& tokens, void* data, DWORD* size) {
+    if (!size) return D3DERR_INVALIDCALL;
     const DWORD bytes = static_cast<DWORD>(tokens.size() * sizeof(uint32_t));
     if (data) {
-        if (*size < bytes)
-            return D3DERR_MOREDATA;
-        if (bytes)
-            std::memcpy(data, tokens.data(), bytes);
+        if (*size < bytes) return D3DERR_MOREDATA;
+        if (bytes) std::memcpy(data, tokens.data(), bytes);
     }
     *size = bytes;
     return D3D_OK;
 }
 
-} // namespace
+}  // namespace
 
-HRESULT ShaderHandles::CreateVertexShader(const DWORD* declaration, const DWORD* function,
-                                          DWORD* handle, DWORD /*usage*/)
-{
-    if (!declaration || !handle)
-        return D3DERR_INVALIDCALL;
+HRESULT ShaderHandles::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                                          DWORD /*usage*/) {
+    if (!declaration || !handle) return D3DERR_INVALIDCALL;
 
     auto record = std::make_unique<VertexShaderRecord>();
-    if (!ConvertDeclaration(reinterpret_cast<const uint32_t*>(declaration), *record))
-        return D3DERR_INVALIDCALL;
+    if (!ConvertDeclaration(reinterpret_cast<const uint32_t*>(declaration), *record)) return D3DERR_INVALIDCALL;
 
     HRESULT last = device_->CreateVertexDeclaration(record->elements.data(), record->declaration.Put());
     if (FAILED(last)) {
@@ -67,10 +59,8 @@ HRESULT ShaderHandles::CreateVertexShader(const DWORD* declaration, const DWORD*
             if (count == 0 || !ConvertVertexShader(record->functionTokens.data(), record->functionTokens.size(),
                                                    record->inputRegisterMask, widen, converted))
                 break;
-            last = device_->CreateVertexShader(reinterpret_cast<const DWORD*>(converted.data()),
-                                              record->shader.Put());
-            if (SUCCEEDED(last))
-                break;
+            last = device_->CreateVertexShader(reinterpret_cast<const DWORD*>(converted.data()), record->shader.Put());
+            if (SUCCEEDED(last)) break;
             lastShaderFailure = last;
             record->shader.Reset();
         }
@@ -87,36 +77,30 @@ HRESULT ShaderHandles::CreateVertexShader(const DWORD* declaration, const DWORD*
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::SetVertexShader(DWORD handleOrFvf)
-{
-    if (!recording_)
-        currentVertexShader_ = handleOrFvf;
+HRESULT ShaderHandles::SetVertexShader(DWORD handleOrFvf) {
+    if (!recording_) currentVertexShader_ = handleOrFvf;
     if (const VertexShaderRecord* record = FindVertexShader(handleOrFvf)) {
         device_->SetVertexDeclaration(record->declaration.Get());
         const HRESULT result = device_->SetVertexShader(record->shader.Get());
         for (const VertexShaderConstant& constant : record->constants)
             device_->SetVertexShaderConstantF(constant.firstRegister,
-                                             reinterpret_cast<const float*>(constant.values.data()),
-                                             static_cast<UINT>(constant.values.size() / 4));
+                                              reinterpret_cast<const float*>(constant.values.data()),
+                                              static_cast<UINT>(constant.values.size() / 4));
         return result;
     }
     device_->SetVertexShader(nullptr);
     return device_->SetFVF(handleOrFvf);
 }
 
-HRESULT ShaderHandles::GetVertexShader(DWORD* handleOrFvf) const
-{
-    if (!handleOrFvf)
-        return D3DERR_INVALIDCALL;
+HRESULT ShaderHandles::GetVertexShader(DWORD* handleOrFvf) const {
+    if (!handleOrFvf) return D3DERR_INVALIDCALL;
     *handleOrFvf = currentVertexShader_;
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::DeleteVertexShader(DWORD handle)
-{
+HRESULT ShaderHandles::DeleteVertexShader(DWORD handle) {
     const auto found = vertexShaders_.find(handle);
-    if (found == vertexShaders_.end())
-        return D3DERR_INVALIDCALL;
+    if (found == vertexShaders_.end()) return D3DERR_INVALIDCALL;
     if (currentVertexShader_ == handle) {
         device_->SetVertexShader(nullptr);
         device_->SetVertexDeclaration(nullptr);
@@ -126,37 +110,28 @@ HRESULT ShaderHandles::DeleteVertexShader(DWORD handle)
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::SetVertexShaderConstant(DWORD firstRegister, const void* data,
-                                               DWORD count)
-{
+HRESULT ShaderHandles::SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count) {
     return device_->SetVertexShaderConstantF(firstRegister, static_cast<const float*>(data), count);
 }
 
-HRESULT ShaderHandles::GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count)
-{
+HRESULT ShaderHandles::GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count) {
     return device_->GetVertexShaderConstantF(firstRegister, static_cast<float*>(data), count);
 }
 
-HRESULT ShaderHandles::GetVertexShaderDeclaration(DWORD handle, void* data, DWORD* size) const
-{
+HRESULT ShaderHandles::GetVertexShaderDeclaration(DWORD handle, void* data, DWORD* size) const {
     const VertexShaderRecord* record = FindVertexShader(handle);
-    if (!record)
-        return D3DERR_INVALIDCALL;
+    if (!record) return D3DERR_INVALIDCALL;
     return CopyTokensOut(record->declarationTokens, data, size);
 }
 
-HRESULT ShaderHandles::GetVertexShaderFunction(DWORD handle, void* data, DWORD* size) const
-{
+HRESULT ShaderHandles::GetVertexShaderFunction(DWORD handle, void* data, DWORD* size) const {
     const VertexShaderRecord* record = FindVertexShader(handle);
-    if (!record)
-        return D3DERR_INVALIDCALL;
+    if (!record) return D3DERR_INVALIDCALL;
     return CopyTokensOut(record->functionTokens, data, size);
 }
 
-HRESULT ShaderHandles::CreatePixelShader(const DWORD* function, DWORD* handle)
-{
-    if (!function || !handle)
-        return D3DERR_INVALIDCALL;
+HRESULT ShaderHandles::CreatePixelShader(const DWORD* function, DWORD* handle) {
+    if (!function || !handle) return D3DERR_INVALIDCALL;
 
     auto record = std::make_unique<PixelShaderRecord>();
     const uint32_t* tokens = reinterpret_cast<const uint32_t*>(function);
@@ -170,8 +145,8 @@ HRESULT ShaderHandles::CreatePixelShader(const DWORD* function, DWORD* handle)
     record->functionTokens.assign(tokens, tokens + count);
 
     // Pixel shaders 1.x mean the same to Direct3D 9: passed on unchanged, from our measured copy.
-    const HRESULT result = device_->CreatePixelShader(reinterpret_cast<const DWORD*>(record->functionTokens.data()),
-                                                     record->shader.Put());
+    const HRESULT result =
+        device_->CreatePixelShader(reinterpret_cast<const DWORD*>(record->functionTokens.data()), record->shader.Put());
     if (FAILED(result)) {
         Log("CreatePixelShader failed 0x%08lx (version 0x%08lx, %lu tokens)", static_cast<unsigned long>(result),
             static_cast<unsigned long>(tokens[0]), static_cast<unsigned long>(count));
@@ -184,27 +159,21 @@ HRESULT ShaderHandles::CreatePixelShader(const DWORD* function, DWORD* handle)
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::SetPixelShader(DWORD handle)
-{
-    if (!recording_)
-        currentPixelShader_ = handle;
+HRESULT ShaderHandles::SetPixelShader(DWORD handle) {
+    if (!recording_) currentPixelShader_ = handle;
     const auto found = pixelShaders_.find(handle);
     return device_->SetPixelShader(found != pixelShaders_.end() ? found->second->shader.Get() : nullptr);
 }
 
-HRESULT ShaderHandles::GetPixelShader(DWORD* handle) const
-{
-    if (!handle)
-        return D3DERR_INVALIDCALL;
+HRESULT ShaderHandles::GetPixelShader(DWORD* handle) const {
+    if (!handle) return D3DERR_INVALIDCALL;
     *handle = currentPixelShader_;
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::DeletePixelShader(DWORD handle)
-{
+HRESULT ShaderHandles::DeletePixelShader(DWORD handle) {
     const auto found = pixelShaders_.find(handle);
-    if (found == pixelShaders_.end())
-        return D3DERR_INVALIDCALL;
+    if (found == pixelShaders_.end()) return D3DERR_INVALIDCALL;
     if (currentPixelShader_ == handle) {
         device_->SetPixelShader(nullptr);
         currentPixelShader_ = 0;
@@ -213,33 +182,26 @@ HRESULT ShaderHandles::DeletePixelShader(DWORD handle)
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::SetPixelShaderConstant(DWORD firstRegister, const void* data,
-                                              DWORD count)
-{
+HRESULT ShaderHandles::SetPixelShaderConstant(DWORD firstRegister, const void* data, DWORD count) {
     return device_->SetPixelShaderConstantF(firstRegister, static_cast<const float*>(data), count);
 }
 
-HRESULT ShaderHandles::GetPixelShaderConstant(DWORD firstRegister, void* data, DWORD count)
-{
+HRESULT ShaderHandles::GetPixelShaderConstant(DWORD firstRegister, void* data, DWORD count) {
     return device_->GetPixelShaderConstantF(firstRegister, static_cast<float*>(data), count);
 }
 
-HRESULT ShaderHandles::GetPixelShaderFunction(DWORD handle, void* data, DWORD* size) const
-{
+HRESULT ShaderHandles::GetPixelShaderFunction(DWORD handle, void* data, DWORD* size) const {
     const auto found = pixelShaders_.find(handle);
-    if (found == pixelShaders_.end())
-        return D3DERR_INVALIDCALL;
+    if (found == pixelShaders_.end()) return D3DERR_INVALIDCALL;
     return CopyTokensOut(found->second->functionTokens, data, size);
 }
 
-const VertexShaderRecord* ShaderHandles::FindVertexShader(DWORD handle) const
-{
+const VertexShaderRecord* ShaderHandles::FindVertexShader(DWORD handle) const {
     const auto found = vertexShaders_.find(handle);
     return found != vertexShaders_.end() ? found->second.get() : nullptr;
 }
 
-void ShaderHandles::RereadCurrent()
-{
+void ShaderHandles::RereadCurrent() {
     ComPtr<IDirect3DVertexShader9> vertexShader;
     ComPtr<IDirect3DVertexDeclaration9> declaration;
     ComPtr<IDirect3DPixelShader9> pixelShader;
@@ -258,8 +220,7 @@ void ShaderHandles::RereadCurrent()
     }
     if (!found && !vertexShader) {
         DWORD fvf = 0;
-        if (SUCCEEDED(device_->GetFVF(&fvf)))
-            vertexHandle = fvf;
+        if (SUCCEEDED(device_->GetFVF(&fvf))) vertexHandle = fvf;
     }
     currentVertexShader_ = vertexHandle;
 
@@ -273,12 +234,11 @@ void ShaderHandles::RereadCurrent()
     currentPixelShader_ = pixelHandle;
 }
 
-void ShaderHandles::ReleaseAll()
-{
+void ShaderHandles::ReleaseAll() {
     vertexShaders_.clear();
     pixelShaders_.clear();
     currentVertexShader_ = 0;
     currentPixelShader_ = 0;
 }
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

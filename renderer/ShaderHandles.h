@@ -22,22 +22,22 @@ namespace kelvane::d3d8 {
 // Constants that a Direct3D 8 declaration loads into vertex shader registers whenever its shader is set.
 struct VertexShaderConstant {
     uint32_t firstRegister = 0;
-    std::vector<uint32_t> values; // four per register, as the declaration carries them
+    std::vector<uint32_t> values;  // four per register, as the declaration carries them
 };
 
 struct VertexShaderRecord {
     ComPtr<IDirect3DVertexDeclaration9> declaration;
-    ComPtr<IDirect3DVertexShader9> shader; // null for a declaration-only handle
-    std::vector<D3DVERTEXELEMENT9> elements;               // ends with the end element
-    uint32_t inputRegisterMask = 0;                        // bit r: the declaration feeds input register r
-    std::vector<VertexShaderConstant> constants;           // in declaration order
-    std::vector<uint32_t> declarationTokens;               // up to and including the END token
-    std::vector<uint32_t> functionTokens;                  // version to end token; empty without a function
+    ComPtr<IDirect3DVertexShader9> shader;        // null for a declaration-only handle
+    std::vector<D3DVERTEXELEMENT9> elements;      // ends with the end element
+    uint32_t inputRegisterMask = 0;               // bit r: the declaration feeds input register r
+    std::vector<VertexShaderConstant> constants;  // in declaration order
+    std::vector<uint32_t> declarationTokens;      // up to and including the END token
+    std::vector<uint32_t> functionTokens;         // version to end token; empty without a function
 };
 
 struct PixelShaderRecord {
     ComPtr<IDirect3DPixelShader9> shader;
-    std::vector<uint32_t> functionTokens; // version to end token
+    std::vector<uint32_t> functionTokens;  // version to end token
 };
 
 // The device's shader handles: the records behind them, the current vertex and pixel shader, and the
@@ -88,4 +88,4 @@ private:
     bool recording_ = false;
 };
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

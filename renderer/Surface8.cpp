@@ -87,9 +87,7 @@ ULONG Surface8::Release() {
     return static_cast<ULONG>(count);
 }
 
-HRESULT Surface8::GetDevice(IDirect3DDevice8** ppDevice) {
-    return HandOutDevice(anchor, ppDevice);
-}
+HRESULT Surface8::GetDevice(IDirect3DDevice8** ppDevice) { return HandOutDevice(anchor, ppDevice); }
 
 HRESULT Surface8::SetPrivateData(REFGUID refguid, const void* data, DWORD dataSize, DWORD flags) {
     return surface->SetPrivateData(refguid, data, dataSize, flags);
@@ -99,9 +97,7 @@ HRESULT Surface8::GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfDat
     return surface->GetPrivateData(refguid, pData, pSizeOfData);
 }
 
-HRESULT Surface8::FreePrivateData(REFGUID refguid) {
-    return surface->FreePrivateData(refguid);
-}
+HRESULT Surface8::FreePrivateData(REFGUID refguid) { return surface->FreePrivateData(refguid); }
 
 HRESULT Surface8::GetContainer(REFIID riid, void** ppContainer) {
     if (!ppContainer) return kInvalidCall;

@@ -15,7 +15,8 @@ HRESULT Texture8::Create(Device8* device, UINT width, UINT height, UINT levels, 
                          D3DPOOL pool, IDirect3DTexture8** out) {
     IDirect3DDevice9Ex* device9 = device->device9.Get();
     ComPtr<IDirect3DTexture9> texture;
-    HRESULT result = device9->CreateTexture(width, height, levels, usage, format, RemapPool(pool), texture.Put(), nullptr);
+    HRESULT result =
+        device9->CreateTexture(width, height, levels, usage, format, RemapPool(pool), texture.Put(), nullptr);
     if (FAILED(result)) {
         Log("CreateTexture %ux%u fmt=%d usage=0x%lx pool=%d failed 0x%08lx", width, height, static_cast<int>(format),
             static_cast<unsigned long>(usage), static_cast<int>(pool), static_cast<unsigned long>(result));
@@ -68,7 +69,8 @@ HRESULT Texture8::LockRect(UINT Level, d8::D3DLOCKED_RECT* pLockedRect, const RE
     IDirect3DTexture9* target = TypedShadow() ? TypedShadow() : Typed();
     const DWORD flags = TypedShadow() ? Flags & ~kLockDiscard : Flags;
     const auto lock = [&](const RECT* rect) { return target->LockRect(Level, locked, rect, flags); };
-    if (PoolAsked() != D3DPOOL_DEFAULT) return LockLevelAnyRect(pRect, desc.Format, desc.Width, desc.Height, locked, lock);
+    if (PoolAsked() != D3DPOOL_DEFAULT)
+        return LockLevelAnyRect(pRect, desc.Format, desc.Width, desc.Height, locked, lock);
     if (pRect && !IsLockRectAccepted(*pRect, desc.Format, desc.Width, desc.Height)) return kInvalidCall;
     return lock(pRect);
 }

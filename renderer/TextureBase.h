@@ -34,7 +34,9 @@ public:
         if (count == 0) delete this;
         return static_cast<ULONG>(count);
     }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** ppDevice) override { return HandOutDevice(anchor_, ppDevice); }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** ppDevice) override {
+        return HandOutDevice(anchor_, ppDevice);
+    }
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD dataSize, DWORD flags) override {
         return typed_->SetPrivateData(refguid, data, dataSize, flags);
     }

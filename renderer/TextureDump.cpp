@@ -63,7 +63,9 @@ private:
 };
 
 uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Read32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 uint32_t Expand555(uint16_t value) {
     const uint32_t r = ((value >> 10) & 31) * 255 / 31;
@@ -154,12 +156,18 @@ void DecodeBlock(uint32_t format, const uint8_t* block, uint32_t out[16]) {
         for (int k = 0; k < 16; ++k) {
             const uint32_t code = uint32_t(codes >> (3 * k)) & 7;
             uint32_t alpha;
-            if (code == 0) alpha = a0;
-            else if (code == 1) alpha = a1;
-            else if (a0 > a1) alpha = ((8 - code) * a0 + (code - 1) * a1) / 7;
-            else if (code == 6) alpha = 0;
-            else if (code == 7) alpha = 255;
-            else alpha = ((6 - code) * a0 + (code - 1) * a1) / 5;
+            if (code == 0)
+                alpha = a0;
+            else if (code == 1)
+                alpha = a1;
+            else if (a0 > a1)
+                alpha = ((8 - code) * a0 + (code - 1) * a1) / 7;
+            else if (code == 6)
+                alpha = 0;
+            else if (code == 7)
+                alpha = 255;
+            else
+                alpha = ((6 - code) * a0 + (code - 1) * a1) / 5;
             out[k] = (out[k] & 0x00FFFFFFu) | (alpha << 24);
         }
     }
@@ -223,8 +231,7 @@ uint64_t HashSurfaceContent(IDirect3DSurface9* surface) {
     return h;
 }
 
-bool DecodeSurfaceToBgra(IDirect3DSurface9* surface, std::vector<uint32_t>& pixels, uint32_t& width,
-                         uint32_t& height) {
+bool DecodeSurfaceToBgra(IDirect3DSurface9* surface, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {
     if (!surface) return false;
     D3DSURFACE_DESC desc = {};
     if (FAILED(surface->GetDesc(&desc))) return false;
@@ -288,7 +295,8 @@ bool WriteBmp32(const std::wstring& path, const std::vector<uint32_t>& pixels, u
     const std::wstring temporary = path + L".tmp";
     const std::wstring target = ExtendedLengthPath(path);
     const std::wstring staging = ExtendedLengthPath(temporary);
-    HANDLE file = CreateFileW(staging.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(staging.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = WriteFile(file, header, sizeof(header), &written, nullptr) && written == sizeof(header);

@@ -7,9 +7,7 @@
 
 namespace kelvane::d3d8 {
 
-inline UINT LevelExtent(UINT extent, UINT level) {
-    return level >= 32 ? 1u : std::max(1u, extent >> level);
-}
+inline UINT LevelExtent(UINT extent, UINT level) { return level >= 32 ? 1u : std::max(1u, extent >> level); }
 
 inline void FillSurfaceDesc8(const D3DSURFACE_DESC& desc, D3DPOOL pool, d8::D3DSURFACE_DESC* out) {
     out->Format = static_cast<d8::D3DFORMAT>(desc.Format);

@@ -31,4 +31,4 @@ size_t CountShaderTokens(const uint32_t* tokens, size_t available = kMaxShaderTo
 bool ConvertVertexShader(const uint32_t* function, size_t available, uint32_t declarationMask, bool widen,
                          std::vector<uint32_t>& output);
 
-} // namespace kelvane::d3d8
+}  // namespace kelvane::d3d8

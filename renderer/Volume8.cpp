@@ -37,17 +37,11 @@ HRESULT Volume8::QueryInterface(REFIID riid, void** ppvObject) {
     return E_NOINTERFACE;
 }
 
-ULONG Volume8::AddRef() {
-    return container_->AddRef();
-}
+ULONG Volume8::AddRef() { return container_->AddRef(); }
 
-ULONG Volume8::Release() {
-    return container_->Release();
-}
+ULONG Volume8::Release() { return container_->Release(); }
 
-HRESULT Volume8::GetDevice(IDirect3DDevice8** ppDevice) {
-    return HandOutDevice(anchor_, ppDevice);
-}
+HRESULT Volume8::GetDevice(IDirect3DDevice8** ppDevice) { return HandOutDevice(anchor_, ppDevice); }
 
 HRESULT Volume8::SetPrivateData(REFGUID refguid, const void* data, DWORD dataSize, DWORD flags) {
     return volume_->SetPrivateData(refguid, data, dataSize, flags);
@@ -57,13 +51,9 @@ HRESULT Volume8::GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData
     return volume_->GetPrivateData(refguid, pData, pSizeOfData);
 }
 
-HRESULT Volume8::FreePrivateData(REFGUID refguid) {
-    return volume_->FreePrivateData(refguid);
-}
+HRESULT Volume8::FreePrivateData(REFGUID refguid) { return volume_->FreePrivateData(refguid); }
 
-HRESULT Volume8::GetContainer(REFIID riid, void** ppContainer) {
-    return container_->QueryInterface(riid, ppContainer);
-}
+HRESULT Volume8::GetContainer(REFIID riid, void** ppContainer) { return container_->QueryInterface(riid, ppContainer); }
 
 HRESULT Volume8::GetDesc(d8::D3DVOLUME_DESC* pDesc) {
     if (!pDesc) return kInvalidCall;
@@ -74,7 +64,7 @@ HRESULT Volume8::GetDesc(d8::D3DVOLUME_DESC* pDesc) {
     pDesc->Type = static_cast<d8::D3DRESOURCETYPE>(desc.Type);
     pDesc->Usage = desc.Usage;
     pDesc->Pool = (owningTexture_ && owningTexture_->Shadow()) ? d8::D3DPOOL_MANAGED
-                                                                 : static_cast<d8::D3DPOOL>(desc.Pool);
+                                                               : static_cast<d8::D3DPOOL>(desc.Pool);
     pDesc->Size = GetSurfaceByteSize(desc.Format, desc.Width, desc.Height) * desc.Depth;
     pDesc->Width = desc.Width;
     pDesc->Height = desc.Height;

@@ -75,8 +75,8 @@ HRESULT VolumeTexture8::GetVolumeLevel(UINT level, IDirect3DVolume8** ppVolumeLe
 HRESULT VolumeTexture8::LockBox(UINT level, d8::D3DLOCKED_BOX* locked_box, const d8::D3DBOX* box, DWORD flags) {
     if (level >= LevelCount()) return kInvalidCall;
     const auto* box9 = reinterpret_cast<const D3DBOX*>(box);
-    if (box9 && !IsBoxInside(*box9, LevelExtent(width_, level), LevelExtent(height_, level),
-                             LevelExtent(depth_, level)))
+    if (box9 &&
+        !IsBoxInside(*box9, LevelExtent(width_, level), LevelExtent(height_, level), LevelExtent(depth_, level)))
         return kInvalidCall;
     auto* locked = reinterpret_cast<D3DLOCKED_BOX*>(locked_box);
     if (TypedShadow()) return TypedShadow()->LockBox(level, locked, box9, flags & ~kLockDiscard);

@@ -38,8 +38,8 @@ double SecondsSinceOpen() {
 void WriteLine(const char* message, double seconds) {
     if (g_logFile == INVALID_HANDLE_VALUE) return;
     char prefix[64];
-    int prefixLength = snprintf(prefix, sizeof(prefix), "[%9.3f] [%5lu] ", seconds,
-                                static_cast<unsigned long>(GetCurrentThreadId()));
+    int prefixLength =
+        snprintf(prefix, sizeof(prefix), "[%9.3f] [%5lu] ", seconds, static_cast<unsigned long>(GetCurrentThreadId()));
     if (prefixLength < 0) return;
     // The prefix, the message with every line feed as CR LF (as a text-mode file writes it), CR LF.
     char line[sizeof(prefix) + 2 * 2048 + 2];

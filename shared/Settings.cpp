@@ -40,8 +40,7 @@ bool EqualsIgnoringCase(const std::wstring& text, const wchar_t* name) {
     return true;
 }
 
-std::wstring ReadString(const std::wstring& file, const wchar_t* section, const wchar_t* key,
-                        const wchar_t* fallback) {
+std::wstring ReadString(const std::wstring& file, const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
     if (!fallback) fallback = L"";
     if (file.empty()) return fallback;
     wchar_t buffer[256];

@@ -15,12 +15,12 @@ struct SharedState {
     volatile int32_t overlayOpen;            // 1 while the renderer's overlay is open
     volatile int32_t backBufferWidth;        // renderer's back buffer; 0 = none yet
     volatile int32_t backBufferHeight;
-    volatile int32_t renderWidth;            // core's render size; 0 = not yet computed
+    volatile int32_t renderWidth;  // core's render size; 0 = not yet computed
     volatile int32_t renderHeight;
-    volatile int32_t settingsGeneration;     // incremented (interlocked) after the core's menu rows saved
-    volatile int32_t mainMenuShown;          // 1 while the game's main menu page is active
-    volatile uint32_t menuHeartbeat;         // tick count of the last GUI tick
-    volatile uint32_t movieTickStamp;        // tick count of the last movie frame copy; 0 = never
+    volatile int32_t settingsGeneration;  // incremented (interlocked) after the core's menu rows saved
+    volatile int32_t mainMenuShown;       // 1 while the game's main menu page is active
+    volatile uint32_t menuHeartbeat;      // tick count of the last GUI tick
+    volatile uint32_t movieTickStamp;     // tick count of the last movie frame copy; 0 = never
 };
 
 static_assert(sizeof(SharedState) == 52, "SharedState is a binary interface of 52 bytes");

@@ -59,7 +59,8 @@ void Walk(const std::wstring& folder, const std::wstring& relative, std::map<std
             if (file != INVALID_HANDLE_VALUE) {
                 char buffer[65536];
                 DWORD read = 0;
-                while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read) entry.content.append(buffer, read);
+                while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read)
+                    entry.content.append(buffer, read);
                 CloseHandle(file);
             }
         }
@@ -159,8 +160,8 @@ protected:
         if (!marker.empty()) WriteRootFile(name + L"\\marker.txt", marker);
     }
     void WriteRootFile(const std::wstring& relative, const std::string& bytes) {
-        HANDLE file = CreateFileW((root_ + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                  nullptr);
+        HANDLE file =
+            CreateFileW((root_ + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << Narrow(relative);
         DWORD written = 0;
         WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
@@ -249,8 +250,8 @@ TEST_F(CoreBackup, TouchingOrChangingASaveMakesANewBackup) {
     ASSERT_EQ(RootFolders().size(), 1u);
 
     // Touched: the same bytes with another write time.
-    HANDLE file = CreateFileW((Save() + L"\\Slot1.usa").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileW((Save() + L"\\Slot1.usa").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     FILETIME time;
     GetFileTime(file, nullptr, nullptr, &time);

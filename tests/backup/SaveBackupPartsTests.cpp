@@ -44,9 +44,9 @@ struct Order {
 
 TEST(ComparePathElements, OrdersElementByElementByCodeUnits) {
     const Order ordered[] = {
-        {L"a\\z", L"a-b\\c"},        // plain text order would put "a-b" first ('-' < '\')
-        {L"a", L"a\\b"},             // a parent before what is inside it
-        {L"A", L"a"},                // code units, not letters: upper case first
+        {L"a\\z", L"a-b\\c"},  // plain text order would put "a-b" first ('-' < '\')
+        {L"a", L"a\\b"},       // a parent before what is inside it
+        {L"A", L"a"},          // code units, not letters: upper case first
         {L"Z", L"a"},
         {L"a\\b\\c", L"a\\c"},
         {L"x.dat", L"x\u00e9.dat"},  // '.' (0x2E) before U+00E9
@@ -85,16 +85,16 @@ struct NameCase {
 
 TEST(BackupName, OnlyTheExactTimestampShapeIsABackup) {
     const NameCase cases[] = {
-        {L"2024-03-09 21.07.45", true},   {L"1999-12-31 23.59.59", true},
-        {L"2024-03-09 21.07.4", false},   {L"2024-03-09 21.07.456", false},
-        {L"2024-03-09 21.07.45 ", false}, {L" 2024-03-09 21.07.45", false},
-        {L"2024-03-09_21.07.45", false},  {L"2024-03-09 21:07:45", false},
-        {L"2024-3-09 21.07.45 ", false},  {L"2024-13-09 21.07.45", false},
-        {L"2024-03-00 21.07.45", false},  {L"2024-03-09 24.07.45", false},
-        {L"2024-03-09 21.60.45", false},  {L"2024-03-09 21.07.60", false},
-        {L"2024-03-09 21.07.45.partial", false},
-        {L"My saves", false},             {L"zzzz-zz-zz zz.zz.zz", false},
-        {L"", false},                     {L"\uff12024-03-09 21.07.45", false},
+        {L"2024-03-09 21.07.45", true},          {L"1999-12-31 23.59.59", true},
+        {L"2024-03-09 21.07.4", false},          {L"2024-03-09 21.07.456", false},
+        {L"2024-03-09 21.07.45 ", false},        {L" 2024-03-09 21.07.45", false},
+        {L"2024-03-09_21.07.45", false},         {L"2024-03-09 21:07:45", false},
+        {L"2024-3-09 21.07.45 ", false},         {L"2024-13-09 21.07.45", false},
+        {L"2024-03-00 21.07.45", false},         {L"2024-03-09 24.07.45", false},
+        {L"2024-03-09 21.60.45", false},         {L"2024-03-09 21.07.60", false},
+        {L"2024-03-09 21.07.45.partial", false}, {L"My saves", false},
+        {L"zzzz-zz-zz zz.zz.zz", false},         {L"", false},
+        {L"\uff12024-03-09 21.07.45", false},
     };
     for (const NameCase& c : cases) EXPECT_EQ(IsBackupName(c.name), c.backup) << Narrow(c.name);
 }
@@ -116,7 +116,7 @@ std::vector<std::wstring> Backups(int count, int firstSecond = 0) {
 TEST(SelectBackupsToPrune, KeepsTheTenNewestBackupsAndNothingElseCounts) {
     std::vector<std::wstring> eleven = Backups(11);
     std::vector<std::wstring> shuffled = {eleven[5], eleven[0], eleven[10], eleven[3], eleven[1], eleven[2],
-                                          eleven[4], eleven[6], eleven[9], eleven[7], eleven[8]};
+                                          eleven[4], eleven[6], eleven[9],  eleven[7], eleven[8]};
     EXPECT_EQ(SelectBackupsToPrune(shuffled, eleven[10]), std::vector<std::wstring>{eleven[0]});
     EXPECT_EQ(SelectBackupsToPrune(Backups(10), Backups(10)[9]), std::vector<std::wstring>{});
 
@@ -212,7 +212,8 @@ protected:
         if (find == INVALID_HANDLE_VALUE) return names;
         do {
             std::wstring name = data.cFileName;
-            if (name != L"." && name != L".." && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(name);
+            if (name != L"." && name != L".." && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(name);
         } while (FindNextFileW(find, &data));
         FindClose(find);
         std::sort(names.begin(), names.end());
@@ -272,8 +273,8 @@ TEST_F(BackupJobTest, AChangeWithinTheSameSecondStillMakesANewBackup) {
     EXPECT_EQ(first, root_ + L"\\2025-06-01 12.00.10");
 
     // Same content, a write time 0.3 s later, and the clock still in the same second as the first backup.
-    HANDLE file = CreateFileW((save_ + L"\\Slot1.usa").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file =
+        CreateFileW((save_ + L"\\Slot1.usa").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     FILETIME written;
     ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &written));

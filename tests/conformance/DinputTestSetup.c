@@ -6,8 +6,7 @@
 HINSTANCE instance;
 BOOL localized;
 
-void dinput_test_init_(const char *file, int line)
-{
+void dinput_test_init_(const char* file, int line) {
     (void)file;
     (void)line;
     CoInitialize(NULL);
@@ -15,7 +14,4 @@ void dinput_test_init_(const char *file, int line)
     localized = GetUserDefaultLCID() != MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT);
 }
 
-void dinput_test_exit(void)
-{
-    CoUninitialize();
-}
+void dinput_test_exit(void) { CoUninitialize(); }

@@ -6,11 +6,10 @@
 #include <stdio.h>
 #include <string.h>
 
-const char *__cdecl __wine_dbg_strdup(const char *str)
-{
+const char* __cdecl __wine_dbg_strdup(const char* str) {
     static __thread char ring[32][1024];
     static __thread unsigned next;
-    char *slot = ring[next++ % 32];
+    char* slot = ring[next++ % 32];
     size_t len = strlen(str);
     if (len >= sizeof(ring[0])) len = sizeof(ring[0]) - 1;
     memcpy(slot, str, len);
@@ -20,18 +19,16 @@ const char *__cdecl __wine_dbg_strdup(const char *str)
 
 /* Names the folder each Direct3D 8 and DirectInput 8 runtime in the process was loaded from, before any test
    runs, so the runner can tell that the tests ran against the DLLs beside them and not Wine's builtins. */
-__attribute__((constructor)) static void ReportLoadedRuntimes(void)
-{
+__attribute__((constructor)) static void ReportLoadedRuntimes(void) {
     HMODULE modules[512];
     DWORD needed = 0;
     if (!K32EnumProcessModules(GetCurrentProcess(), modules, sizeof(modules), &needed)) return;
     DWORD count = needed / sizeof(HMODULE);
     if (count > 512) count = 512;
-    for (DWORD i = 0; i < count; ++i)
-    {
+    for (DWORD i = 0; i < count; ++i) {
         char path[MAX_PATH];
         if (!GetModuleFileNameA(modules[i], path, sizeof(path))) continue;
-        const char *base = strrchr(path, '\\');
+        const char* base = strrchr(path, '\\');
         base = base ? base + 1 : path;
         if (!lstrcmpiA(base, "d3d8.dll") || !lstrcmpiA(base, "dinput8.dll"))
             printf("kelvane-conformance: loaded %s\n", path);
@@ -40,8 +37,7 @@ __attribute__((constructor)) static void ReportLoadedRuntimes(void)
 
 /* Wine's test runner leaves an unhandled exception to the debugger when it runs under Wine, which can hang:
    the exception is reported (the runner gives it to the test function that was running) and the process ends. */
-static LONG CALLBACK ReportCrash(EXCEPTION_POINTERS *pointers)
-{
+static LONG CALLBACK ReportCrash(EXCEPTION_POINTERS* pointers) {
     printf("kelvane-conformance: unhandled exception %08lx at %p\n",
            (unsigned long)pointers->ExceptionRecord->ExceptionCode, pointers->ExceptionRecord->ExceptionAddress);
     fflush(stdout);
@@ -49,7 +45,4 @@ static LONG CALLBACK ReportCrash(EXCEPTION_POINTERS *pointers)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-__attribute__((constructor)) static void InstallCrashReport(void)
-{
-    SetUnhandledExceptionFilter(ReportCrash);
-}
+__attribute__((constructor)) static void InstallCrashReport(void) { SetUnhandledExceptionFilter(ReportCrash); }

@@ -22,7 +22,7 @@
 
 /* Used in place of each call in a test file's START_TEST (the call text itself stays on the same line, so line
    numbers in failure messages are those of the original file). The runner reads these lines back. */
-void kelvane_begin(const char *name);
+void kelvane_begin(const char* name);
 #define KELVANE_BEGIN(name) kelvane_begin(name)
 #define KELVANE_SKIPPED(name) printf("kelvane-conformance: not run %s\n", name)
 

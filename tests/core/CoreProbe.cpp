@@ -56,7 +56,8 @@ void Hooks() {
     LoadEngine();
     PROBE("InitHooking=%d", InitHooking());
     void* dummy = nullptr;
-    PROBE("InstallHook null=%d", InstallHook(nullptr, reinterpret_cast<void*>(&UpdateSizeDetour), &dummy, "null target"));
+    PROBE("InstallHook null=%d",
+          InstallHook(nullptr, reinterpret_cast<void*>(&UpdateSizeDetour), &dummy, "null target"));
     void* target = FindExport("WinDrv.dll", kUpdateSize);
     PROBE("first=%d", InstallHook(target, &UpdateSizeDetour, &g_updateSizeTrampoline, kUpdateSize));
     PROBE("second=%d", InstallHook(target, &UpdateSizeDetour, &g_updateSizeTrampoline, kUpdateSize));
@@ -102,7 +103,8 @@ void Deferred(const char* fileToLoad) {
     HMODULE device = LoadLibraryA(fileToLoad);
     PROBE("loaded %s=%d", fileToLoad, device != nullptr);
     standin::UObject object[4] = {};
-    if (auto setRes = ExportOf<SetResFn>(fileToLoad, kSetRes)) PROBE("SetRes=%d", setRes(object, object + 2, 1024, 768, 1));
+    if (auto setRes = ExportOf<SetResFn>(fileToLoad, kSetRes))
+        PROBE("SetRes=%d", setRes(object, object + 2, 1024, 768, 1));
     FreeLibrary(device);
     PROBE("unloaded=%d", GetModuleHandleA(fileToLoad) == nullptr);
     device = LoadLibraryA(fileToLoad);
@@ -118,13 +120,18 @@ void Redirect() {
     auto callImports = ExportOf<void (*)()>("WinDrv.dll", "StandIn_CallImports");
     callImports();
     void* original = reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("Core.dll"), "StandIn_NamedImport"));
-    void* previous = RedirectImport("WinDrv.dll", "core.DLL", "StandIn_NamedImport", reinterpret_cast<void*>(&ReplacementImport));
+    void* previous =
+        RedirectImport("WinDrv.dll", "core.DLL", "StandIn_NamedImport", reinterpret_cast<void*>(&ReplacementImport));
     PROBE("named previous is original=%d", previous == original && previous != nullptr);
     callImports();
-    PROBE("ordinal=%p", RedirectImport("WinDrv.dll", "Core.dll", "StandIn_OrdinalImport", reinterpret_cast<void*>(&ReplacementImport)));
-    PROBE("unknown function=%p", RedirectImport("WinDrv.dll", "Core.dll", "StandIn_NoSuchImport", reinterpret_cast<void*>(&ReplacementImport)));
-    PROBE("unknown library=%p", RedirectImport("WinDrv.dll", "Absent.dll", "StandIn_NamedImport", reinterpret_cast<void*>(&ReplacementImport)));
-    PROBE("module not loaded=%p", RedirectImport("Absent.dll", "Core.dll", "StandIn_NamedImport", reinterpret_cast<void*>(&ReplacementImport)));
+    PROBE("ordinal=%p", RedirectImport("WinDrv.dll", "Core.dll", "StandIn_OrdinalImport",
+                                       reinterpret_cast<void*>(&ReplacementImport)));
+    PROBE("unknown function=%p", RedirectImport("WinDrv.dll", "Core.dll", "StandIn_NoSuchImport",
+                                                reinterpret_cast<void*>(&ReplacementImport)));
+    PROBE("unknown library=%p", RedirectImport("WinDrv.dll", "Absent.dll", "StandIn_NamedImport",
+                                               reinterpret_cast<void*>(&ReplacementImport)));
+    PROBE("module not loaded=%p",
+          RedirectImport("Absent.dll", "Core.dll", "StandIn_NamedImport", reinterpret_cast<void*>(&ReplacementImport)));
     callImports();
 }
 
@@ -182,7 +189,8 @@ void Bridge() {
 
     // Lookups.
     UClass* comboClass = FindClass("VarnComboControl");
-    PROBE("FindClass combo=%d", comboClass == reinterpret_cast<UClass*>(StandIn_FindClass("VarnComboControl")) && comboClass);
+    PROBE("FindClass combo=%d",
+          comboClass == reinterpret_cast<UClass*>(StandIn_FindClass("VarnComboControl")) && comboClass);
     PROBE("FindClass missing=%p", FindClass("NoSuchClass"));
     UObject* font = FindEngineObject(GetFontClass(), "menufont");
     PROBE("font=%s class=%s", GetObjectName(font), GetObjectClassName(font));
@@ -196,11 +204,13 @@ void Bridge() {
           IsObjectOfClass(combo, FindClass("GUIPage")), IsObjectOfClass(nullptr, FindClass("GUIComponent")));
 
     // Property walk.
-    PROBE("offset derived Shared=0x%x shared=0x%x", FindPropertyOffset(derivedObject, "Shared"), FindPropertyOffset(derivedObject, "shared"));
+    PROBE("offset derived Shared=0x%x shared=0x%x", FindPropertyOffset(derivedObject, "Shared"),
+          FindPropertyOffset(derivedObject, "shared"));
     PROBE("offset base Shared=0x%x", FindPropertyOffset(baseObject, "Shared"));
     PROBE("offset derived OnlyBase=0x%x", FindPropertyOffset(derivedObject, "ONLYBASE"));
     PROBE("offset derived Lookalike=0x%x", FindPropertyOffset(derivedObject, "Lookalike"));
-    PROBE("offset missing=%d null=%d", FindPropertyOffset(derivedObject, "Missing"), FindPropertyOffset(nullptr, "Shared"));
+    PROBE("offset missing=%d null=%d", FindPropertyOffset(derivedObject, "Missing"),
+          FindPropertyOffset(nullptr, "Shared"));
 
     // Typed properties.
     int32_t flags = StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(check), "bChecked");
@@ -211,7 +221,8 @@ void Bridge() {
     SetBoolProperty(check, "bVisible", false);
     PROBE("bVisible cleared word=0x%x", Raw<uint32_t>(check, flags));
     Raw<float>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "WinWidth")) = 0.25f;
-    PROBE("WinWidth=%g missing=%g", GetFloatProperty(combo, "WinWidth", -1.0f), GetFloatProperty(combo, "NoWidth", -1.0f));
+    PROBE("WinWidth=%g missing=%g", GetFloatProperty(combo, "WinWidth", -1.0f),
+          GetFloatProperty(combo, "NoWidth", -1.0f));
     Raw<int32_t>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Index")) = 0x3F800000;
     for (int i = 0; i < 3; ++i) PROBE("Index as float=%g", GetFloatProperty(combo, "Index", -7.0f));
     PROBE("Index as bool=%d", GetBoolProperty(combo, "Index"));
@@ -220,7 +231,8 @@ void Bridge() {
 
     // Strings.
     SetStringProperty(combo, "Text", "Resolution");
-    auto* text = &Raw<standin::FArray>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Text"));
+    auto* text =
+        &Raw<standin::FArray>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Text"));
     PROBE("Text engine=[%s] core=[%s]", StandIn_StringText(text), GetStringProperty(combo, "Text").c_str());
     SetStringProperty(combo, "Text", "A much longer text than before");
     PROBE("Text grown engine=[%s] count=%d", StandIn_StringText(text), text->Num);
@@ -234,7 +246,8 @@ void Bridge() {
     InsertArrayItem(page, "Controls", 99, 30);
     EngineArrayView controls = GetArrayProperty(page, "Controls");
     std::string items;
-    for (int32_t i = 0; i < controls.count; ++i) items += std::to_string(static_cast<uint32_t*>(controls.data)[i]) + " ";
+    for (int32_t i = 0; i < controls.count; ++i)
+        items += std::to_string(static_cast<uint32_t*>(controls.data)[i]) + " ";
     PROBE("Controls=%s", items.c_str());
     EngineArrayView none = GetArrayProperty(page, "NoArray");
     PROBE("missing array=%p,%d insert=%d", none.data, none.count, InsertArrayItem(page, "NoArray", 0, 1));
@@ -249,7 +262,8 @@ void Bridge() {
         call.SetParam("H", 29.0f);
         PROBE("CreateControl call=%d", call.Call());
         auto* created = reinterpret_cast<UObject*>(uintptr_t(call.GetReturnValue()));
-        PROBE("created class=%s WinWidth=%g", GetObjectClassName(created), GetFloatProperty(created, "WinWidth", -1.0f));
+        PROBE("created class=%s WinWidth=%g", GetObjectClassName(created),
+              GetFloatProperty(created, "WinWidth", -1.0f));
     }
     {
         std::string label = "Ultra";
@@ -273,7 +287,8 @@ void Bridge() {
     }
     PROBE("RewritesString destroyed");
     SetComboSelectedIndex(combo, 3);
-    PROBE("Index after select=%d", Raw<int32_t>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Index")));
+    PROBE("Index after select=%d",
+          Raw<int32_t>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Index")));
     {
         ScriptCall call(combo, "SetArrows");
         bool called = call.Call();
@@ -320,15 +335,18 @@ void Layout() {
     StandIn_DefineProperty(broken, "IntProperty", "First", 0x28, 0);
     broken->Children->Next = reinterpret_cast<standin::UField*>(uintptr_t(0x20));
     auto* brokenObject = reinterpret_cast<UObject*>(StandIn_NewObject(broken, "BrokenObject"));
-    PROBE("broken chain first=0x%x second=%d", FindPropertyOffset(brokenObject, "First"), FindPropertyOffset(brokenObject, "Second"));
+    PROBE("broken chain first=0x%x second=%d", FindPropertyOffset(brokenObject, "First"),
+          FindPropertyOffset(brokenObject, "Second"));
     // Strings and arrays whose headers point nowhere.
     auto* combo = reinterpret_cast<UObject*>(StandIn_NewObject(StandIn_FindClass("VarnComboControl"), "BadStrings"));
-    auto* text = &Raw<standin::FArray>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Text"));
+    auto* text =
+        &Raw<standin::FArray>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Text"));
     text->Data = reinterpret_cast<void*>(uintptr_t(0x30));
     text->Num = 5;
     text->Max = 5;
     PROBE("bad string=[%s]", GetStringProperty(combo, "Text").c_str());
-    auto* items = &Raw<standin::FArray>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Items"));
+    auto* items =
+        &Raw<standin::FArray>(combo, StandIn_PropertyOffset(reinterpret_cast<standin::UObject*>(combo), "Items"));
     items->Data = reinterpret_cast<void*>(uintptr_t(0x40));
     items->Num = 4;
     EngineArrayView view = GetArrayProperty(combo, "Items");
@@ -441,18 +459,30 @@ int main() {
     LocalFree(arguments);
 
     OpenLog(L"core");
-    if (scenario == L"hooks") Hooks();
-    else if (scenario == L"deferred") Deferred(argument);
-    else if (scenario == L"redirect") Redirect();
-    else if (scenario == L"bridge") Bridge();
-    else if (scenario == L"layout") Layout();
-    else if (scenario == L"font-miss") FontMiss();
-    else if (scenario == L"config") Config(argument);
-    else if (scenario == L"reload") Reload();
-    else if (scenario == L"fields") Fields();
-    else if (scenario == L"overrides") InstallEngineConfigOverrides();
-    else if (scenario == L"lookups") Lookups();
-    else return 2;
+    if (scenario == L"hooks")
+        Hooks();
+    else if (scenario == L"deferred")
+        Deferred(argument);
+    else if (scenario == L"redirect")
+        Redirect();
+    else if (scenario == L"bridge")
+        Bridge();
+    else if (scenario == L"layout")
+        Layout();
+    else if (scenario == L"font-miss")
+        FontMiss();
+    else if (scenario == L"config")
+        Config(argument);
+    else if (scenario == L"reload")
+        Reload();
+    else if (scenario == L"fields")
+        Fields();
+    else if (scenario == L"overrides")
+        InstallEngineConfigOverrides();
+    else if (scenario == L"lookups")
+        Lookups();
+    else
+        return 2;
     PROBE("done");
     return 0;
 }

@@ -64,7 +64,8 @@ TEST(CoreStartup, LogsBannerFolderAndModulesInOrderAndShutdownLast) {
         ImageFacts facts = ReadImageFacts(game, Widen(name));
         ASSERT_NE(facts.timestamp, 0u);
         EXPECT_NE(log[2 + i].find(" size=" + Hex8(facts.size) + " timestamp=" + Hex8(facts.timestamp)),
-                  std::string::npos) << log[2 + i];
+                  std::string::npos)
+            << log[2 + i];
         if (i > 0) {
             std::string base = JournalBase(journal, name);
             ASSERT_FALSE(base.empty());

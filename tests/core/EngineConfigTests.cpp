@@ -36,8 +36,8 @@ TEST(EngineConfig, ForcedSettingsLandInTheLiveCacheAndInVarnIni) {
     options.varnIni = GameIni("Engine.GameEngine");
     ASSERT_TRUE(InstallStandInGame(game, options));
     ASSERT_EQ(game.Run(L"Varn.exe", std::wstring(kReadOverrides) +
-                                         L" setstring:Engine.Engine,Language,deu setstring:Engine.Engine,Subtitles,"
-                                         L" config:Engine.Engine,Language"),
+                                        L" setstring:Engine.Engine,Language,deu setstring:Engine.Engine,Subtitles,"
+                                        L" config:Engine.Engine,Language"),
               0);
 
     std::vector<std::string> journal = ReadJournal(game);
@@ -46,7 +46,8 @@ TEST(EngineConfig, ForcedSettingsLandInTheLiveCacheAndInVarnIni) {
     ASSERT_GE(first, 0);
     EXPECT_EQ(FindLine(journal, "GConfig.SetBool [D3DDrv.D3DRenderDevice] UseFullscreen=0 file=(default)"), first + 1);
     EXPECT_EQ(FindLine(journal, "GConfig.SetBool [D3DDrv.D3DRenderDevice] ReduceMouseLag=0 file=(default)"), first + 2);
-    EXPECT_EQ(FindLine(journal, "GConfig.SetBool [D3DDrv.D3DRenderDevice] Use32BitTextures=1 file=(default)"), first + 3);
+    EXPECT_EQ(FindLine(journal, "GConfig.SetBool [D3DDrv.D3DRenderDevice] Use32BitTextures=1 file=(default)"),
+              first + 3);
     // The running engine sees them.
     EXPECT_GE(FindLine(journal, "Config [WinDrv.WindowsClient] StartupFullscreen=False"), 0);
     EXPECT_GE(FindLine(journal, "Config [D3DDrv.D3DRenderDevice] UseFullscreen=False"), 0);
@@ -82,7 +83,7 @@ TEST_P(EngineConfigUnusable, OnlyVarnIniIsWrittenAndTheGameRuns) {
     options.varnIni = GameIni(cache.gameEngine);
     ASSERT_TRUE(InstallStandInGame(game, options));
     ASSERT_EQ(game.Run(L"Varn.exe", std::wstring(L"--config=") + cache.configMode + L" " + kReadOverrides +
-                                         L" setstring:Engine.Engine,Language,fra setstring:Engine.Engine,Language,ita"),
+                                        L" setstring:Engine.Engine,Language,fra setstring:Engine.Engine,Language,ita"),
               0);
 
     std::vector<std::string> journal = ReadJournal(game);
@@ -102,14 +103,15 @@ TEST_P(EngineConfigUnusable, OnlyVarnIniIsWrittenAndTheGameRuns) {
     EXPECT_EQ(log.back(), "Shutdown");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Caches, EngineConfigUnusable,
-    ::testing::Values(UnusableCache{"OtherEngineClass", "Mod.ModGameEngine", L"normal", true},
-                      UnusableCache{"LongerEngineClass", "Engine.GameEngineEx", L"normal", true},
-                      UnusableCache{"CacheNotCreated", "Engine.GameEngine", L"none", false},
-                      UnusableCache{"UnreadableTable", "Engine.GameEngine", L"garbage", true},
-                      UnusableCache{"NullFunctions", "Engine.GameEngine", L"nullslots", true}),
-    [](const ::testing::TestParamInfo<UnusableCache>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Caches, EngineConfigUnusable,
+                         ::testing::Values(UnusableCache{"OtherEngineClass", "Mod.ModGameEngine", L"normal", true},
+                                           UnusableCache{"LongerEngineClass", "Engine.GameEngineEx", L"normal", true},
+                                           UnusableCache{"CacheNotCreated", "Engine.GameEngine", L"none", false},
+                                           UnusableCache{"UnreadableTable", "Engine.GameEngine", L"garbage", true},
+                                           UnusableCache{"NullFunctions", "Engine.GameEngine", L"nullslots", true}),
+                         [](const ::testing::TestParamInfo<UnusableCache>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(EngineConfig, GetEngineStringReadsOnlyTheLiveCache) {
     ProbeRun usable = RunProbe("EngineConfig/GetUsable", L"config normal");

@@ -72,12 +72,15 @@ INSTANTIATE_TEST_SUITE_P(Names, DeferredHooks,
                          ::testing::Values(LateModuleName{L"D3DDrv.dll", "AsRegistered"},
                                            LateModuleName{L"d3ddrv.dll", "LowerCase"},
                                            LateModuleName{L"D3DDRV.DLL", "UpperCase"}),
-                         [](const ::testing::TestParamInfo<LateModuleName>& info) { return std::string(info.param.tag); });
+                         [](const ::testing::TestParamInfo<LateModuleName>& info) {
+                             return std::string(info.param.tag);
+                         });
 
 TEST(HookToolkit, RedirectImportRewritesANamedImportAndRefusesOrdinalOnes) {
     ProbeRun run = RunProbe("HookToolkit/Redirect", L"redirect");
     std::vector<int> calls;
-    for (int line = FindLine(run.journal, "WinDrv imports"); line >= 0; line = FindLine(run.journal, "WinDrv imports", line + 1))
+    for (int line = FindLine(run.journal, "WinDrv imports"); line >= 0;
+         line = FindLine(run.journal, "WinDrv imports", line + 1))
         calls.push_back(line);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_NE(run.journal[calls[0]].find("named=1001 ordinal=1002"), std::string::npos);

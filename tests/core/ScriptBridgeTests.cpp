@@ -50,8 +50,10 @@ TEST_F(ScriptBridge, PropertyOfAnotherTypeIsNeitherReadNorWrittenAndLoggedOnce) 
     EXPECT_EQ(CountLines(run.journal, "probe Index as float=-7"), 3);
     EXPECT_EQ(run.Value("Index as bool"), "=0");
     EXPECT_EQ(run.Value("WinWidth after string write"), "=0.25");
-    EXPECT_EQ(CountLines(run.log, "Engine property VarnComboControl.Index is IntProperty, not FloatProperty: skipped"), 1);
-    EXPECT_EQ(CountLines(run.log, "Engine property VarnComboControl.WinWidth is FloatProperty, not StrProperty: skipped"), 1);
+    EXPECT_EQ(CountLines(run.log, "Engine property VarnComboControl.Index is IntProperty, not FloatProperty: skipped"),
+              1);
+    EXPECT_EQ(
+        CountLines(run.log, "Engine property VarnComboControl.WinWidth is FloatProperty, not StrProperty: skipped"), 1);
 }
 
 TEST_F(ScriptBridge, StringPropertiesGoThroughTheEngineArray) {
@@ -83,8 +85,9 @@ TEST_F(ScriptBridge, StringArgumentsStayValidWhateverTheCallerDoesWithItsOwnText
     // The caller overwrote its buffer before the call: the engine still reads the text it was given.
     EXPECT_GE(FindLine(run.journal, "VarnComboControl.AddItem \"Ultra\""), 0);
     // Six strings kept by one call object, short and long: each header still points at its own text.
-    EXPECT_GE(FindLine(run.journal,
-                       "ProbeDerived.TakesStrings a|bb|ccc|a text that does not fit a short-string buffer|e||"), 0);
+    EXPECT_GE(
+        FindLine(run.journal, "ProbeDerived.TakesStrings a|bb|ccc|a text that does not fit a short-string buffer|e||"),
+        0);
     EXPECT_EQ(run.Value("TakesStrings call"), "=1 result=77");
 }
 

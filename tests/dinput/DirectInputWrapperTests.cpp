@@ -63,11 +63,13 @@ public:
         return 0x11;
     }
     STDMETHOD(RunControlPanel)(HWND owner, DWORD flags) override {
-        calls.push_back("RunControlPanel " + std::to_string(reinterpret_cast<uintptr_t>(owner)) + " " + std::to_string(flags));
+        calls.push_back("RunControlPanel " + std::to_string(reinterpret_cast<uintptr_t>(owner)) + " " +
+                        std::to_string(flags));
         return 0x12;
     }
     STDMETHOD(Initialize)(HINSTANCE instance, DWORD version) override {
-        calls.push_back("Initialize " + std::to_string(reinterpret_cast<uintptr_t>(instance)) + " " + std::to_string(version));
+        calls.push_back("Initialize " + std::to_string(reinterpret_cast<uintptr_t>(instance)) + " " +
+                        std::to_string(version));
         return 0x13;
     }
     STDMETHOD(FindDevice)(REFGUID rguid, LPCSTR name, LPGUID instance) override {
@@ -75,14 +77,16 @@ public:
         lastPointer = instance;
         return 0x14;
     }
-    STDMETHOD(EnumDevicesBySemantics)(LPCSTR user, LPDIACTIONFORMATA format, LPDIENUMDEVICESBYSEMANTICSCBA callback,
-                                      LPVOID context, DWORD flags) override {
+    STDMETHOD(EnumDevicesBySemantics)
+    (LPCSTR user, LPDIACTIONFORMATA format, LPDIENUMDEVICESBYSEMANTICSCBA callback, LPVOID context,
+     DWORD flags) override {
         calls.push_back(std::string("EnumDevicesBySemantics ") + user + " " + std::to_string(flags));
         lastPointer = context;
         return 0x15;
     }
-    STDMETHOD(ConfigureDevices)(LPDICONFIGUREDEVICESCALLBACK callback, LPDICONFIGUREDEVICESPARAMSA parameters, DWORD flags,
-                                LPVOID context) override {
+    STDMETHOD(ConfigureDevices)
+    (LPDICONFIGUREDEVICESCALLBACK callback, LPDICONFIGUREDEVICESPARAMSA parameters, DWORD flags,
+     LPVOID context) override {
         calls.push_back("ConfigureDevices " + std::to_string(flags));
         lastPointer = context;
         return 0x16;
@@ -186,10 +190,13 @@ TEST_F(Wrapper, HandsOutTheRawMouseOnlyForTheSystemMouseWhileRawMouseIsOn) {
     const GUID keyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
     const GUID joystick = {0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
     const std::vector<DeviceCase> cases = {
-        {"mouse", kSysMouse, true, false},          {"mouse, raw off", kSysMouse, false, true},
-        {"mouse em", kSysMouseEm, true, false},     {"mouse em2", kSysMouseEm2, true, false},
+        {"mouse", kSysMouse, true, false},
+        {"mouse, raw off", kSysMouse, false, true},
+        {"mouse em", kSysMouseEm, true, false},
+        {"mouse em2", kSysMouseEm2, true, false},
         {"mouse em2, raw off", kSysMouseEm2, false, true},
-        {"keyboard", keyboard, true, true},          {"joystick", joystick, true, true},
+        {"keyboard", keyboard, true, true},
+        {"joystick", joystick, true, true},
     };
     for (const DeviceCase& test : cases) {
         GetSettings().RawMouse = test.rawMouse;
@@ -262,9 +269,9 @@ TEST_F(Wrapper, ForwardsTheOtherMethodsUnchanged) {
     EXPECT_EQ(wrapper_->EnumDevicesBySemantics("player", nullptr, nullptr, &context, 9), 0x15);
     EXPECT_EQ(system_.lastPointer, &context);
     EXPECT_EQ(wrapper_->ConfigureDevices(nullptr, nullptr, 6, &context), 0x16);
-    EXPECT_EQ(system_.calls, (std::vector<std::string>{"GetDeviceStatus", "RunControlPanel 68 3", "Initialize 85 2048",
-                                                       "FindDevice stick", "EnumDevicesBySemantics player 9",
-                                                       "ConfigureDevices 6"}));
+    EXPECT_EQ(system_.calls,
+              (std::vector<std::string>{"GetDeviceStatus", "RunControlPanel 68 3", "Initialize 85 2048",
+                                        "FindDevice stick", "EnumDevicesBySemantics player 9", "ConfigureDevices 6"}));
 }
 
 // An enumeration request, where the game's callback stops, and what it must see.
@@ -278,10 +285,18 @@ struct EnumCase {
 
 TEST_F(Wrapper, ListsThePadInFrontOfKeyboardsAndPointers) {
     const std::vector<EnumCase> cases = {
-        {"all", DI8DEVCLASS_ALL, "", {"pad", "keyboard 1", "keyboard 2", "mouse"}, {"EnumDevices 3 flags 1", "EnumDevices 2 flags 1"}},
+        {"all",
+         DI8DEVCLASS_ALL,
+         "",
+         {"pad", "keyboard 1", "keyboard 2", "mouse"},
+         {"EnumDevices 3 flags 1", "EnumDevices 2 flags 1"}},
         {"stop at the pad", DI8DEVCLASS_ALL, "pad", {"pad"}, {}},
         {"stop at a keyboard", DI8DEVCLASS_ALL, "keyboard 1", {"pad", "keyboard 1"}, {"EnumDevices 3 flags 1"}},
-        {"stop at the last keyboard", DI8DEVCLASS_ALL, "keyboard 2", {"pad", "keyboard 1", "keyboard 2"}, {"EnumDevices 3 flags 1"}},
+        {"stop at the last keyboard",
+         DI8DEVCLASS_ALL,
+         "keyboard 2",
+         {"pad", "keyboard 1", "keyboard 2"},
+         {"EnumDevices 3 flags 1"}},
         {"game controllers", DI8DEVCLASS_GAMECTRL, "", {"pad"}, {}},
         {"joysticks", DI8DEVTYPE_JOYSTICK, "", {"pad"}, {}},
         {"gamepads", DI8DEVTYPE_GAMEPAD, "", {"pad"}, {}},
@@ -306,8 +321,9 @@ TEST_F(Wrapper, WithoutAnOfferedPadEnumerationIsTheSystems) {
         bool connected;
         bool registered;
     };
-    const std::vector<Case> cases = {
-        {"switch off", false, true, true}, {"no pad connected", true, false, true}, {"no pad device", true, true, false}};
+    const std::vector<Case> cases = {{"switch off", false, true, true},
+                                     {"no pad connected", true, false, true},
+                                     {"no pad device", true, true, false}};
     for (const Case& test : cases) {
         GetSettings().GamepadEnabled = test.enabled;
         g_padConnected = test.connected;

@@ -52,8 +52,10 @@ HANDLE FindTimeCriticalThread() {
     for (BOOL more = Thread32First(snapshot, &entry); more && !found; more = Thread32Next(snapshot, &entry)) {
         if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
         HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
-        if (thread && GetThreadPriority(thread) == THREAD_PRIORITY_TIME_CRITICAL) found = thread;
-        else if (thread) CloseHandle(thread);
+        if (thread && GetThreadPriority(thread) == THREAD_PRIORITY_TIME_CRITICAL)
+            found = thread;
+        else if (thread)
+            CloseHandle(thread);
     }
     CloseHandle(snapshot);
     return found;
@@ -62,7 +64,9 @@ HANDLE FindTimeCriticalThread() {
 double ThreadCpuMs(HANDLE thread) {
     FILETIME created, exited, kernel, user;
     if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return -1.0;
-    auto ms = [](FILETIME time) { return double((ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000.0; };
+    auto ms = [](FILETIME time) {
+        return double((ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000.0;
+    };
     return ms(kernel) + ms(user);
 }
 
@@ -90,7 +94,8 @@ int main() {
     int moves = count > 2 ? _wtoi(arguments[2]) : 300;
 
     HMODULE core = LoadLibraryW(corePath.c_str());
-    auto create = core ? reinterpret_cast<DirectInput8CreateFn>(reinterpret_cast<void*>(GetProcAddress(core, "DirectInput8Create")))
+    auto create = core ? reinterpret_cast<DirectInput8CreateFn>(
+                             reinterpret_cast<void*>(GetProcAddress(core, "DirectInput8Create")))
                        : nullptr;
     if (!create) {
         fprintf(stderr, "cannot load the core from %ls\n", corePath.c_str());
@@ -102,8 +107,8 @@ int main() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"InputBenchmark";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"InputBenchmark", L"Input benchmark", WS_POPUP | WS_VISIBLE, 0, 0, 800,
-                                  600, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"InputBenchmark", L"Input benchmark", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  800, 600, nullptr, nullptr, windowClass.hInstance, nullptr);
     SetForegroundWindow(window);
     SetCursorPos(400, 300);
 
@@ -141,8 +146,10 @@ int main() {
                 break;
             }
         }
-        if (seen) stateLatency.push_back(Now() - start);
-        else ++stateTimeouts;
+        if (seen)
+            stateLatency.push_back(Now() - start);
+        else
+            ++stateTimeouts;
         Pump();
     }
 
@@ -160,8 +167,10 @@ int main() {
             mouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &read, 0);
             for (DWORD r = 0; r < read; ++r) seen = seen || records[r].dwOfs == DIMOFS_X;
         }
-        if (seen) dataLatency.push_back(Now() - start);
-        else ++dataTimeouts;
+        if (seen)
+            dataLatency.push_back(Now() - start);
+        else
+            ++dataTimeouts;
         Pump();
     }
 

@@ -134,10 +134,14 @@ void Collect(IDirectInputDevice8A* mouse, Collected& out, DWORD quietMs = 400, D
         for (DWORD i = 0; i < count; ++i) {
             LONG data = static_cast<LONG>(records[i].dwData);
             ++out.records;
-            if (records[i].dwOfs == DIMOFS_X) out.x += data;
-            else if (records[i].dwOfs == DIMOFS_Y) out.y += data;
-            else if (records[i].dwOfs == DIMOFS_Z) out.wheel += data, out.wheels += std::to_string(data) + ",";
-            else out.buttons += std::to_string(records[i].dwOfs) + ":" + std::to_string(data) + ",";
+            if (records[i].dwOfs == DIMOFS_X)
+                out.x += data;
+            else if (records[i].dwOfs == DIMOFS_Y)
+                out.y += data;
+            else if (records[i].dwOfs == DIMOFS_Z)
+                out.wheel += data, out.wheels += std::to_string(data) + ",";
+            else
+                out.buttons += std::to_string(records[i].dwOfs) + ":" + std::to_string(data) + ",";
         }
         if (count) last = GetTickCount();
         Pump(5);
@@ -264,8 +268,8 @@ int Input(int moves, int stepX, int stepY) {
     Put("x", motion.x);
     Put("y", motion.y);
 
-    const DWORD clicks[] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP,
-                            MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
+    const DWORD clicks[] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP,     MOUSEEVENTF_RIGHTDOWN,
+                            MOUSEEVENTF_RIGHTUP,  MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
     for (DWORD flags : clicks) SendMouse(flags);
     SendMouse(MOUSEEVENTF_XDOWN, 0, 0, XBUTTON1);
     SendMouse(MOUSEEVENTF_XUP, 0, 0, XBUTTON1);

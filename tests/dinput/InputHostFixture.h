@@ -18,7 +18,8 @@ protected:
 
     // A fresh game folder holding the stand-in game and the core.
     void Prepare(const std::string& suffix) {
-        std::string name = std::string("dinput/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
+        std::string name = std::string("dinput/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           suffix;
         folder_ = std::make_unique<GameFolder>(name);
         ASSERT_TRUE(folder_->CopyIn(INPUT_HOST, L"InputHost.exe"));
         ASSERT_TRUE(folder_->CopyIn(KELVANE_CORE_DLL, L"dinput8.dll"));

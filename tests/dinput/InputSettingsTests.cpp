@@ -31,8 +31,8 @@ TEST_F(InputHost, MovesButtonsAndWheelArriveWithTheConfiguredSensitivity) {
         SCOPED_TRACE(test.sensitivity);
         Prepare(std::string("-") + test.sensitivity);
         WriteSettings(std::string("Sensitivity=") + test.sensitivity + "\r\n");
-        auto result = RunInForeground(L"input " + std::to_wstring(test.moves) + L" " + std::to_wstring(test.stepX) + L" " +
-                          std::to_wstring(test.stepY));
+        auto result = RunInForeground(L"input " + std::to_wstring(test.moves) + L" " + std::to_wstring(test.stepX) +
+                                      L" " + std::to_wstring(test.stepY));
         EXPECT_EQ(result["mouse"], "core");
         EXPECT_EQ(result["x"], std::to_string(test.x));
         EXPECT_EQ(result["y"], std::to_string(test.y));

@@ -68,7 +68,8 @@ protected:
     std::vector<DIDEVICEOBJECTDATA> ReadRaw(IDirectInputDevice8A* device = nullptr) {
         std::vector<DIDEVICEOBJECTDATA> records(64);
         DWORD count = static_cast<DWORD>(records.size());
-        EXPECT_EQ((device ? device : device_)->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records.data(), &count, 0), DI_OK);
+        EXPECT_EQ((device ? device : device_)->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records.data(), &count, 0),
+                  DI_OK);
         records.resize(count);
         return records;
     }
@@ -86,11 +87,11 @@ struct ScalingCase {
 TEST_F(RawMouse, ScalesMotionAndCarriesTheFractions) {
     const std::vector<ScalingCase> cases = {
         {0.5f, {1, 1, 1, 1}, {{}, {1}, {}, {1}}},
-        {1.3f, {-3, 0, -1}, {{-3}, {}, {-2}}},           // -3.9 -> -3 (rest -0.9); -1.3 - 0.9 = -2.2 -> -2
+        {1.3f, {-3, 0, -1}, {{-3}, {}, {-2}}},  // -3.9 -> -3 (rest -0.9); -1.3 - 0.9 = -2.2 -> -2
         {2.0f, {3, -3}, {{6}, {-6}}},
         {0.25f, {1, 1, 1, 1, 5}, {{}, {}, {}, {1}, {1}}},  // 5 * 0.25 = 1.25
         {1.0f, {0}, {{}}},
-        {0.5f, {1, -1, -1, -1}, {{}, {}, {}, {-1}}},      // the remainder keeps the sign of its axis
+        {0.5f, {1, -1, -1, -1}, {{}, {}, {}, {-1}}},  // the remainder keeps the sign of its axis
     };
     for (const ScalingCase& test : cases) {
         SCOPED_TRACE(::testing::Message() << "sensitivity " << test.sensitivity);

@@ -57,13 +57,11 @@ HMODULE g_d3dDrv = nullptr;
 void* g_viewport = nullptr;
 
 template <typename T>
-T Export(HMODULE module, const char* name)
-{
+T Export(HMODULE module, const char* name) {
     return module != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
-kelvane::SharedState* Shared()
-{
+kelvane::SharedState* Shared() {
     using SharedFn = kelvane::SharedState*(__cdecl*)();
     auto shared = Export<SharedFn>(g_core, "VarnKelvane_Shared");
     return shared != nullptr ? shared() : nullptr;
@@ -73,21 +71,17 @@ HWND GameWindow() { return g_viewport != nullptr ? FieldAt<HWND>(g_viewport, kVi
 
 // An engine object of size bytes whose next byte is no-access memory, holding a copy of the first size bytes
 // of source (when given); readOnly leaves its bytes readable only. Never freed: the run is short.
-void* GuardedObject(size_t size, const void* source, bool readOnly)
-{
+void* GuardedObject(size_t size, const void* source, bool readOnly) {
     const size_t page = 4096;
     const size_t pages = (size + page - 1) / page;
-    auto* block = static_cast<uint8_t*>(
-        VirtualAlloc(nullptr, (pages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    if (block == nullptr)
-        return nullptr;
+    auto* block =
+        static_cast<uint8_t*>(VirtualAlloc(nullptr, (pages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (block == nullptr) return nullptr;
     DWORD old = 0;
     VirtualProtect(block + pages * page, page, PAGE_NOACCESS, &old);
     uint8_t* object = block + pages * page - size;
-    if (source != nullptr)
-        std::memcpy(object, source, size);
-    if (readOnly)
-        VirtualProtect(block, pages * page, PAGE_READONLY, &old);
+    if (source != nullptr) std::memcpy(object, source, size);
+    if (readOnly) VirtualProtect(block, pages * page, PAGE_READONLY, &old);
     return object;
 }
 
@@ -101,19 +95,14 @@ struct OddObjects {
     size_t canvasSize;
 };
 
-OddObjects MakeOddObjects(const std::string& kind)
-{
-    if (kind == "shortviewport")
-        return {GuardedObject(kViewportWidth, g_viewport, false), kCanvasSize};
-    if (kind == "readonlyviewport")
-        return {GuardedObject(kViewportSize, g_viewport, true), kCanvasSize};
-    if (kind == "shortcanvas")
-        return {g_viewport, kCanvasWidth};
+OddObjects MakeOddObjects(const std::string& kind) {
+    if (kind == "shortviewport") return {GuardedObject(kViewportWidth, g_viewport, false), kCanvasSize};
+    if (kind == "readonlyviewport") return {GuardedObject(kViewportSize, g_viewport, true), kCanvasSize};
+    if (kind == "shortcanvas") return {g_viewport, kCanvasWidth};
     return {g_viewport, kCanvasSize};
 }
 
-void Pump()
-{
+void Pump() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
@@ -121,27 +110,21 @@ void Pump()
     }
 }
 
-void Frame()
-{
-    if (auto present = Export<PresentFrameFn>(g_d3dDrv, "StandInPresentFrame"))
-        present(0xFF336699u);
+void Frame() {
+    if (auto present = Export<PresentFrameFn>(g_d3dDrv, "StandInPresentFrame")) present(0xFF336699u);
     Pump();
 }
 
-void Report(const std::string& name)
-{
+void Report(const std::string& name) {
     HWND window = GameWindow();
     WINDOWINFO info{};
     info.cbSize = sizeof(info);
-    if (window != nullptr)
-        GetWindowInfo(window, &info);
+    if (window != nullptr) GetWindowInfo(window, &info);
     RECT engineClient{};
-    if (window != nullptr)
-        GetClientRect(window, &engineClient); // as the engine sees it
+    if (window != nullptr) GetClientRect(window, &engineClient);  // as the engine sees it
     const WindowsViewportRecord* view = Export<ViewportRecordFn>(g_winDrv, "StandInViewportRecord")();
     const RenderDeviceRecord* device = Export<RenderDeviceRecordFn>(g_d3dDrv, "StandInRenderDeviceRecord")();
-    const EngineViewportRecord* engine =
-        Export<EngineViewportRecordFn>(g_engine, "StandInEngineViewportRecord")();
+    const EngineViewportRecord* engine = Export<EngineViewportRecordFn>(g_engine, "StandInEngineViewportRecord")();
     const kelvane::SharedState* shared = Shared();
     std::fprintf(g_out,
                  "%s: window=%ld,%ld,%ld,%ld client=%ldx%ld style=0x%08lx exstyle=0x%08lx iconic=%d "
@@ -155,11 +138,11 @@ void Report(const std::string& name)
                  info.rcClient.bottom - info.rcClient.top, info.dwStyle, info.dwExStyle,
                  window != nullptr && IsIconic(window) ? 1 : 0, engineClient.right, engineClient.bottom,
                  g_viewport ? FieldAt<int32_t>(g_viewport, kViewportWidth) : 0,
-                 g_viewport ? FieldAt<int32_t>(g_viewport, kViewportHeight) : 0, view->resizeWidth,
-                 view->resizeHeight, view->resizeFlags, view->resizeCalls, view->sizeMessages, view->sizeWidth,
-                 view->sizeHeight, view->updateWidth, view->updateHeight, view->clicks, view->clickX, view->clickY,
-                 view->systemKeys, device->setResWidth, device->setResHeight, device->setResFullscreen,
-                 device->setResCalls, device->deviceCreated, device->backBufferWidth, device->backBufferHeight,
+                 g_viewport ? FieldAt<int32_t>(g_viewport, kViewportHeight) : 0, view->resizeWidth, view->resizeHeight,
+                 view->resizeFlags, view->resizeCalls, view->sizeMessages, view->sizeWidth, view->sizeHeight,
+                 view->updateWidth, view->updateHeight, view->clicks, view->clickX, view->clickY, view->systemKeys,
+                 device->setResWidth, device->setResHeight, device->setResFullscreen, device->setResCalls,
+                 device->deviceCreated, device->backBufferWidth, device->backBufferHeight,
                  shared ? shared->renderWidth : -1, shared ? shared->renderHeight : -1,
                  shared ? shared->backBufferWidth : -1, shared ? shared->backBufferHeight : -1,
                  shared ? shared->uiDrawDepth : -1, engine->execCalls, engine->lastExec, engine->unrecognized,
@@ -174,8 +157,7 @@ struct PortalReadings {
     float cameraFOV;
 };
 
-void CanvasPass(const std::string& name, const OddObjects& objects)
-{
+void CanvasPass(const std::string& name, const OddObjects& objects) {
     using UpdateFn = void(STANDIN_THISCALL*)(void*);
     using UtilInitFn = void(STANDIN_THISCALL*)(void*, void*, void*, int32_t);
     using PortalFn = void(STANDIN_THISCALL*)(void*, void*, void*);
@@ -183,8 +165,8 @@ void CanvasPass(const std::string& name, const OddObjects& objects)
     auto update = Export<UpdateFn>(g_engine, "?Update@UCanvas@@UAEXXZ");
     auto utilInit = Export<UtilInitFn>(g_engine, "?vInit@FCanvasUtil@@QAEXPAVUViewport@@PAVFRenderInterface@@H@Z");
     auto portal = Export<PortalFn>(g_engine, "?execDrawPortal@UCanvas@@QAEXAAUFFrame@@QAX@Z");
-    auto camera = Export<CameraFn>(g_engine,
-                                   "??0FCameraSceneNode@@QAE@PAVUViewport@@PAVAActor@@VFVector@@VFRotator@@M@Z");
+    auto camera =
+        Export<CameraFn>(g_engine, "??0FCameraSceneNode@@QAE@PAVUViewport@@PAVAActor@@VFVector@@VFRotator@@M@Z");
     uint8_t canvasBytes[kCanvasSize] = {};
     void* canvas = canvasBytes;
     if (objects.canvasSize < kCanvasSize)
@@ -228,24 +210,21 @@ void CanvasPass(const std::string& name, const OddObjects& objects)
     std::fflush(g_out);
 }
 
-void ResolutionList(const std::string& name)
-{
+void ResolutionList(const std::string& name) {
     using GetAvailableResFn = void(STANDIN_THISCALL*)(void*, void*);
-    auto getAvailable = Export<GetAvailableResFn>(g_d3dDrv,
-                                                  "?GetAvailableRes@UD3DRenderDevice@@UAEXAAV?$TArray@UFResInfo@@@@@Z");
+    auto getAvailable =
+        Export<GetAvailableResFn>(g_d3dDrv, "?GetAvailableRes@UD3DRenderDevice@@UAEXAAV?$TArray@UFResInfo@@@@@Z");
     auto device = Export<void*(__cdecl*)()>(g_d3dDrv, "StandInRenderDevice");
     FArray list{};
     getAvailable(device(), &list);
     std::fprintf(g_out, "%s:", name.c_str());
     const auto* data = static_cast<const int32_t*>(list.Data);
-    for (int32_t i = 0; i < list.Num; ++i)
-        std::fprintf(g_out, " %dx%d", data[i * 2], data[i * 2 + 1]);
+    for (int32_t i = 0; i < list.Num; ++i) std::fprintf(g_out, " %dx%d", data[i * 2], data[i * 2 + 1]);
     std::fprintf(g_out, "\n");
     std::fflush(g_out);
 }
 
-void ClientPointToScreen(int x, int y, POINT& screen)
-{
+void ClientPointToScreen(int x, int y, POINT& screen) {
     WINDOWINFO info{};
     info.cbSize = sizeof(info);
     GetWindowInfo(GameWindow(), &info);
@@ -253,8 +232,7 @@ void ClientPointToScreen(int x, int y, POINT& screen)
     screen.y = info.rcClient.top + y;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
+std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::string current;
     for (char c : text) {
@@ -269,16 +247,13 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-std::string Trim(const std::string& text)
-{
+std::string Trim(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-void RunStep(const std::string& step)
-{
+void RunStep(const std::string& step) {
     const size_t space = step.find(' ');
     const std::string verb = step.substr(0, space);
     const std::string rest = space == std::string::npos ? std::string() : Trim(step.substr(space + 1));
@@ -296,16 +271,13 @@ void RunStep(const std::string& step)
     } else if (verb == "move" || verb == "setpos") {
         std::sscanf(rest.c_str(), "%d %d %d %d", &a, &b, &c, &d);
         HWND window = GameWindow();
-        if (verb == "move")
-            SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+        if (verb == "move") SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
         SetWindowPos(window, nullptr, a, b, c, d, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (verb == "move")
-            SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+        if (verb == "move") SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
         Pump();
     } else if (verb == "altenter") {
-        LPARAM lParam = (1 << 29) | 0x1C0001; // Alt held, scan code of Enter, one press
-        if (rest == "repeat")
-            lParam |= 1 << 30;
+        LPARAM lParam = (1 << 29) | 0x1C0001;  // Alt held, scan code of Enter, one press
+        if (rest == "repeat") lParam |= 1 << 30;
         SendMessageW(GameWindow(), WM_SYSKEYDOWN, VK_RETURN, lParam);
         SendMessageW(GameWindow(), WM_SYSCHAR, 13, lParam);
         Pump();
@@ -373,8 +345,7 @@ void RunStep(const std::string& step)
         std::sscanf(rest.c_str(), "%63s %63s %127s", section, key, value);
         WritePrivateProfileStringA(section, key, value, ".\\Kelvane\\VarnKelvane.ini");
     } else if (verb == "reload") {
-        if (auto reload = Export<void(__cdecl*)()>(g_core, "VarnKelvane_ReloadSettings"))
-            reload();
+        if (auto reload = Export<void(__cdecl*)()>(g_core, "VarnKelvane_ReloadSettings")) reload();
         Pump();
     } else if (verb == "style") {
         const unsigned long style = std::strtoul(rest.c_str(), nullptr, 16);
@@ -408,13 +379,11 @@ void RunStep(const std::string& step)
     }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     g_out = std::fopen("display.txt", "w");
-    if (g_out == nullptr)
-        return 3;
+    if (g_out == nullptr) return 3;
     // The game's own engine modules are loaded with the executable, before the core.
     const char* engineModules[] = {"Core.dll", "Engine.dll", "WinDrv.dll", "Window.dll", "GUI.dll"};
     for (const char* name : engineModules) {
@@ -423,8 +392,7 @@ int main(int argc, char** argv)
             return 4;
         }
     }
-    if (auto init = Export<void (*)(const char*)>(GetModuleHandleA("Core.dll"), "StandIn_InitEngine"))
-        init("normal");
+    if (auto init = Export<void (*)(const char*)>(GetModuleHandleA("Core.dll"), "StandIn_InitEngine")) init("normal");
     g_engine = GetModuleHandleA("Engine.dll");
     g_winDrv = GetModuleHandleA("WinDrv.dll");
     g_core = LoadLibraryA("dinput8.dll");
@@ -436,12 +404,10 @@ int main(int argc, char** argv)
     }
     std::string script;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            script += ' ';
+        if (i > 1) script += ' ';
         script += argv[i];
     }
-    for (const std::string& step : Split(script, ';'))
-        RunStep(Trim(step));
+    for (const std::string& step : Split(script, ';')) RunStep(Trim(step));
     std::fclose(g_out);
     return 0;
 }

@@ -26,8 +26,7 @@ struct RenderCase {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-TEST(RenderSizeRule, Table)
-{
+TEST(RenderSizeRule, Table) {
     const RenderCase cases[] = {
         {"fixed odd size made even", {1921, 1081, 640, 480, 0.0f, 100, 0, 0}, {1920, 1080}},
         {"fixed size below the minimum", {200, 100, 640, 480, 0.0f, 100, 0, 0}, {320, 240}},
@@ -57,8 +56,7 @@ TEST(RenderSizeRule, Table)
     }
 }
 
-TEST(RenderSizeRule, RoundingSaturatesInsteadOfOverflowing)
-{
+TEST(RenderSizeRule, RoundingSaturatesInsteadOfOverflowing) {
     EXPECT_EQ(RoundToInt(2.5f), 3);
     EXPECT_EQ(RoundToInt(-2.5f), -3);
     EXPECT_EQ(RoundToInt(1e20f), 1 << 30);
@@ -67,17 +65,16 @@ TEST(RenderSizeRule, RoundingSaturatesInsteadOfOverflowing)
     EXPECT_EQ(RoundToInt(std::nanf("")), 0);
 }
 
-TEST(DefaultWindowSize, Table)
-{
+TEST(DefaultWindowSize, Table) {
     struct Case {
         int32_t workWidth, workHeight;
         float aspect;
         int32_t width, height;
     } const cases[] = {
-        {1920, 1040, 0.0f, 1387, 780},         // 16:9 of three quarters of the height
-        {1920, 1040, 4.0f / 3.0f, 1040, 780},  // 4:3
-        {1280, 1024, 21.0f / 9.0f, 1152, 494}, // limited to nine tenths of the width
-        {1920, 1040, 1e30f, 1728, 0},          // absurd aspect: limited, never converted out of range
+        {1920, 1040, 0.0f, 1387, 780},          // 16:9 of three quarters of the height
+        {1920, 1040, 4.0f / 3.0f, 1040, 780},   // 4:3
+        {1280, 1024, 21.0f / 9.0f, 1152, 494},  // limited to nine tenths of the width
+        {1920, 1040, 1e30f, 1728, 0},           // absurd aspect: limited, never converted out of range
         {1920, 1040, kInf, 1728, 0},
     };
     for (const Case& c : cases) {
@@ -87,17 +84,13 @@ TEST(DefaultWindowSize, Table)
     }
 }
 
-bool OnTheOneMonitor(const RECT& r)
-{
-    return r.left < 1920 && r.right > 0 && r.top < 1080 && r.bottom > 0;
-}
+bool OnTheOneMonitor(const RECT& r) { return r.left < 1920 && r.right > 0 && r.top < 1080 && r.bottom > 0; }
 
-TEST(WindowRectangle, Table)
-{
+TEST(WindowRectangle, Table) {
     WindowRectInputs base;
     base.monitor = RECT{0, 0, 1920, 1080};
     base.work = RECT{0, 0, 1920, 1040};
-    base.frame = RECT{-8, -31, 8, 8}; // 16 x 39 of frame
+    base.frame = RECT{-8, -31, 8, 8};  // 16 x 39 of frame
     base.isOnAnyMonitor = OnTheOneMonitor;
     struct Case {
         const char* what;
@@ -127,8 +120,7 @@ TEST(WindowRectangle, Table)
     }
 }
 
-TEST(WindowStyle, Table)
-{
+TEST(WindowStyle, Table) {
     struct Case {
         bool windowed;
         uint32_t style, expected;
@@ -140,11 +132,11 @@ TEST(WindowStyle, Table)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComputeWindowStyleFor(c.windowed, c.style), c.expected) << std::hex << c.style;
-    EXPECT_EQ(ComputeWindowExStyle(0x00020309u | WS_EX_APPWINDOW | WS_EX_ACCEPTFILES), WS_EX_APPWINDOW | WS_EX_ACCEPTFILES);
+    EXPECT_EQ(ComputeWindowExStyle(0x00020309u | WS_EX_APPWINDOW | WS_EX_ACCEPTFILES),
+              WS_EX_APPWINDOW | WS_EX_ACCEPTFILES);
 }
 
-TEST(WindowStyle, FullscreenIsBorderless)
-{
+TEST(WindowStyle, FullscreenIsBorderless) {
     Settings& settings = GetSettings();
     const Settings saved = settings;
     settings.Mode = DisplayModeBorderless;
@@ -159,8 +151,7 @@ TEST(WindowStyle, FullscreenIsBorderless)
     EXPECT_EQ(windowed, 0x12CF0000u);
 }
 
-TEST(SizingRectangle, KeepsTheClientAtTheAspectRatio)
-{
+TEST(SizingRectangle, KeepsTheClientAtTheAspectRatio) {
     const float a = 16.0f / 9.0f;
     struct Case {
         const char* what;
@@ -186,8 +177,7 @@ TEST(SizingRectangle, KeepsTheClientAtTheAspectRatio)
     }
 }
 
-TEST(PointMapping, ImageFittedAndCentred)
-{
+TEST(PointMapping, ImageFittedAndCentred) {
     // A client wider than the render aspect: bars at the sides.
     int32_t x = 0, y = 0;
     MapRenderPointToClientFrom(2560, 1080, 1920, 1080, x, y);
@@ -197,7 +187,7 @@ TEST(PointMapping, ImageFittedAndCentred)
     MapClientPointToRenderFrom(2560, 1080, 1920, 1080, x, y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 540);
-    x = 10, y = 10; // on the bar
+    x = 10, y = 10;  // on the bar
     MapClientPointToRenderFrom(2560, 1080, 1920, 1080, x, y);
     EXPECT_LT(x, 0);
     // Scaled up: a 1280 x 720 render in a 2560 x 1440 client.
@@ -207,8 +197,7 @@ TEST(PointMapping, ImageFittedAndCentred)
     EXPECT_EQ(y, 100);
 }
 
-TEST(PointMapping, RoundTripWithinOnePixel)
-{
+TEST(PointMapping, RoundTripWithinOnePixel) {
     const int32_t sizes[][4] = {{1000, 700, 1280, 720}, {2560, 1080, 1920, 1080}, {3840, 1600, 1920, 1080}};
     for (const auto& s : sizes) {
         for (int32_t px = -20; px < s[2] + 20; px += 37) {
@@ -223,8 +212,7 @@ TEST(PointMapping, RoundTripWithinOnePixel)
     }
 }
 
-TEST(SetResCommand, Parsing)
-{
+TEST(SetResCommand, Parsing) {
     struct Case {
         const char* rest;
         bool ok;
@@ -255,8 +243,7 @@ TEST(SetResCommand, Parsing)
 constexpr RenderSize kPresets2560[kRenderScalePresetCount] = {{844, 474},   {1280, 720},  {1714, 964},
                                                               {1920, 1080}, {2176, 1224}, {2560, 1440}};
 
-TEST(SetResCommand, Decisions)
-{
+TEST(SetResCommand, Decisions) {
     struct Case {
         const char* what;
         int32_t width, height;
@@ -274,28 +261,24 @@ TEST(SetResCommand, Decisions)
         EXPECT_EQ(DecideSetRes(c.width, c.height, c.current, c.render, kPresets2560), c.expected) << c.what;
 }
 
-TEST(ResolutionListRule, FixedSizeListsOnlyItself)
-{
+TEST(ResolutionListRule, FixedSizeListsOnlyItself) {
     const ResolutionList list = BuildResolutionList(true, kPresets2560, {1600, 900});
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.entries[0], (RenderSize{1600, 900}));
 }
 
-TEST(ResolutionListRule, PresetsOnceEachSortedByWidth)
-{
-    const RenderSize presets[kRenderScalePresetCount] = {{640, 360}, {960, 540}, {1280, 720},
+TEST(ResolutionListRule, PresetsOnceEachSortedByWidth) {
+    const RenderSize presets[kRenderScalePresetCount] = {{640, 360},  {960, 540},  {1280, 720},
                                                          {1280, 720}, {1632, 918}, {1920, 1080}};
     const ResolutionList list = BuildResolutionList(false, presets, {1000, 700});
     const RenderSize expected[] = {{640, 360}, {960, 540}, {1000, 700}, {1280, 720}, {1632, 918}, {1920, 1080}};
     ASSERT_EQ(list.count, 6);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(list.entries[i], expected[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(list.entries[i], expected[i]) << i;
     const ResolutionList again = BuildResolutionList(false, kPresets2560, {2560, 1440});
-    EXPECT_EQ(again.count, 6); // the current size equals the 100% preset
+    EXPECT_EQ(again.count, 6);  // the current size equals the 100% preset
 }
 
-TEST(ResolutionListRule, EqualWidthsKeepTheirOrder)
-{
+TEST(ResolutionListRule, EqualWidthsKeepTheirOrder) {
     const RenderSize presets[kRenderScalePresetCount] = {{1280, 960}, {1280, 720}, {800, 600},
                                                          {800, 600},  {800, 600},  {800, 600}};
     const ResolutionList list = BuildResolutionList(false, presets, {1280, 1024});
@@ -306,18 +289,15 @@ TEST(ResolutionListRule, EqualWidthsKeepTheirOrder)
     EXPECT_EQ(list.entries[3], (RenderSize{1280, 1024}));
 }
 
-TEST(UIScale, Table)
-{
+TEST(UIScale, Table) {
     struct Case {
         int32_t setting;
         bool menuOpen;
         int32_t width, height;
         float expectedWidth, expectedHeight;
     } const cases[] = {
-        {600, false, 2560, 1440, 1066.6666f, 600.0f},
-        {600, true, 2560, 1440, 1066.6666f, 600.0f},
-        {1080, false, 2560, 1440, 1920.0f, 1080.0f},
-        {1080, true, 2560, 1440, 1066.6666f, 600.0f},
+        {600, false, 2560, 1440, 1066.6666f, 600.0f}, {600, true, 2560, 1440, 1066.6666f, 600.0f},
+        {1080, false, 2560, 1440, 1920.0f, 1080.0f},  {1080, true, 2560, 1440, 1066.6666f, 600.0f},
         {2160, false, 2560, 1440, 2560.0f, 1440.0f},
     };
     for (const Case& c : cases) {
@@ -333,32 +313,28 @@ TEST(UIScale, Table)
     EXPECT_FLOAT_EQ(PortalUIScale(1080, 2160), 1.0f);
 }
 
-TEST(FieldOfViewRule, Table)
-{
+TEST(FieldOfViewRule, Table) {
     struct Case {
         float engine;
         int32_t width, height;
         float setting, expected;
     } const cases[] = {
-        {85.0f, 1024, 768, 0.0f, 85.0f},     {85.0f, 1920, 1080, 0.0f, 101.40f},
-        {85.0f, 3840, 1080, 0.0f, 135.49f},  {85.0f, 1280, 1024, 0.0f, 81.33f},
-        {85.0f, 1920, 1080, 90.0f, 106.26f}, {85.0f, 1920, 1080, 85.0f, 101.40f},
-        {85.0f, 1920, 1080, 60.0f, 75.18f},  {85.0f, 1024, 768, 90.0f, 90.0f},
-        {160.0f, 3840, 1080, 0.0f, 170.0f},
+        {85.0f, 1024, 768, 0.0f, 85.0f},    {85.0f, 1920, 1080, 0.0f, 101.40f},  {85.0f, 3840, 1080, 0.0f, 135.49f},
+        {85.0f, 1280, 1024, 0.0f, 81.33f},  {85.0f, 1920, 1080, 90.0f, 106.26f}, {85.0f, 1920, 1080, 85.0f, 101.40f},
+        {85.0f, 1920, 1080, 60.0f, 75.18f}, {85.0f, 1024, 768, 90.0f, 90.0f},    {160.0f, 3840, 1080, 0.0f, 170.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(ComputeCorrectedFOV(c.engine, c.width, c.height, c.setting), c.expected, 0.01f)
             << c.engine << " at " << c.width << "x" << c.height << " setting " << c.setting;
 }
 
-TEST(FieldOfViewRule, WhenCorrected)
-{
+TEST(FieldOfViewRule, WhenCorrected) {
     EXPECT_TRUE(ShouldCorrectFOV(85.0f, 1080, 0));
-    EXPECT_FALSE(ShouldCorrectFOV(85.0f, 1080, 1)); // inside a UI portal draw
+    EXPECT_FALSE(ShouldCorrectFOV(85.0f, 1080, 1));  // inside a UI portal draw
     EXPECT_FALSE(ShouldCorrectFOV(85.0f, 0, 0));
     EXPECT_FALSE(ShouldCorrectFOV(1.0f, 1080, 0));
     EXPECT_FALSE(ShouldCorrectFOV(170.0f, 1080, 0));
     EXPECT_TRUE(ShouldCorrectFOV(169.9f, 1080, 0));
 }
 
-} // namespace
+}  // namespace

@@ -15,13 +15,11 @@ using namespace kelvane::test;
 namespace {
 
 // The window style without WS_CLIPSIBLINGS, which the system adds to every top-level window.
-uint32_t Style(const std::string& text)
-{
+uint32_t Style(const std::string& text) {
     return static_cast<uint32_t>(std::stoul(text, nullptr, 16)) & ~static_cast<uint32_t>(WS_CLIPSIBLINGS);
 }
 
-TEST(DisplayWindow, BorderlessCoversTheMonitorAndTheEngineSeesTheRenderSize)
-{
+TEST(DisplayWindow, BorderlessCoversTheMonitorAndTheEngineSeesTheRenderSize) {
     Game game("Borderless");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 1; frame; report a")) << game.Dump();
@@ -39,43 +37,40 @@ TEST(DisplayWindow, BorderlessCoversTheMonitorAndTheEngineSeesTheRenderSize)
 }
 
 // left, top, width, height of a "window=" reading.
-std::vector<int> Rect(const std::string& text)
-{
+std::vector<int> Rect(const std::string& text) {
     std::vector<int> values;
     std::stringstream in(text);
     std::string part;
-    while (std::getline(in, part, ','))
-        values.push_back(std::stoi(part));
+    while (std::getline(in, part, ',')) values.push_back(std::stoi(part));
     values.resize(4, -99999);
     return values;
 }
 
-TEST(DisplayWindow, BorderlessPlacementIsEnforcedAndWindowedMovesAreNot)
-{
+TEST(DisplayWindow, BorderlessPlacementIsEnforcedAndWindowedMovesAreNot) {
     Game borderless("EnforcedBorderless", "[Display]\nMode=borderless\n");
     ASSERT_TRUE(borderless.installed);
     ASSERT_TRUE(borderless.Run("open 640 480 0; frame; setpos 100 100 800 600; report moved")) << borderless.Dump();
     EXPECT_EQ(borderless.Get("moved", "window"), "0,0,1920,1080") << borderless.Dump();
 
-    Game windowed("EnforcedWindowed", "[Display]\nMode=windowed\nWindowWidth=800\nWindowHeight=600\nWindowX=0\nWindowY=0\n");
+    Game windowed("EnforcedWindowed",
+                  "[Display]\nMode=windowed\nWindowWidth=800\nWindowHeight=600\nWindowX=0\nWindowY=0\n");
     ASSERT_TRUE(windowed.installed);
-    ASSERT_TRUE(windowed.Run("open 640 480 0; frame; report placed; setpos 300 200 900 700; report moved; "
-                             "blitflags 1; setpos 500 400 900 700; report held"))
+    ASSERT_TRUE(
+        windowed.Run("open 640 480 0; frame; report placed; setpos 300 200 900 700; report moved; "
+                     "blitflags 1; setpos 500 400 900 700; report held"))
         << windowed.Dump();
     EXPECT_EQ(windowed.Get("moved", "window"), "300,200,900,700") << windowed.Dump();
     EXPECT_EQ(windowed.Get("held", "window"), windowed.Get("placed", "window")) << windowed.Dump();
 }
 
-TEST(DisplayWindow, TheEngineCannotChangeTheModesStyle)
-{
+TEST(DisplayWindow, TheEngineCannotChangeTheModesStyle) {
     Game game("Style", "[Display]\nMode=windowed\nWindowWidth=800\nWindowHeight=600\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; style 90000000; report a")) << game.Dump();
     EXPECT_EQ(Style(game.Get("a", "style")), 0x12CF0000u) << game.Dump();
 }
 
-TEST(DisplayWindow, DraggingAnEdgeKeepsTheConfiguredAspect)
-{
+TEST(DisplayWindow, DraggingAnEdgeKeepsTheConfiguredAspect) {
     Game game("Sizing", "[Display]\nMode=windowed\nAspectRatio=16:9\nWindowWidth=800\nWindowHeight=450\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; report a; sizing corner 8 100 100 1300 700; report b")) << game.Dump();
@@ -94,8 +89,7 @@ TEST(DisplayWindow, DraggingAnEdgeKeepsTheConfiguredAspect)
     EXPECT_EQ(rect[1], 100);
 }
 
-TEST(DisplayWindow, FullscreenBehavesAsBorderless)
-{
+TEST(DisplayWindow, FullscreenBehavesAsBorderless) {
     Game game("Fullscreen", "[Display]\nMode=fullscreen\nWindowWidth=1280\nWindowHeight=720\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 800 600 1; frame; report a")) << game.Dump();
@@ -105,8 +99,7 @@ TEST(DisplayWindow, FullscreenBehavesAsBorderless)
     EXPECT_NE(FindLine(game.log, "Engine requested fullscreen \xE2\x80\x93 handled by Varn Kelvane (borderless)"), -1);
 }
 
-TEST(DisplayWindow, WindowedTakesTheConfiguredClientSizeAndPosition)
-{
+TEST(DisplayWindow, WindowedTakesTheConfiguredClientSizeAndPosition) {
     Game game("Windowed",
               "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\nWindowX=100\nWindowY=50\nMonitor=1\n");
     ASSERT_TRUE(game.installed);
@@ -123,8 +116,7 @@ TEST(DisplayWindow, WindowedTakesTheConfiguredClientSizeAndPosition)
     EXPECT_EQ(game.Get("a", "sharedBackBuffer"), "1280x720") << game.Dump();
 }
 
-TEST(DisplayWindow, WindowedWithoutSavedSizeIsCentredInTheWorkArea)
-{
+TEST(DisplayWindow, WindowedWithoutSavedSizeIsCentredInTheWorkArea) {
     // A monitor number beyond the monitors there are means the window's own monitor.
     Game game("WindowedDefault", "[Display]\nMode=windowed\nMonitor=3\n");
     ASSERT_TRUE(game.installed);
@@ -136,9 +128,9 @@ TEST(DisplayWindow, WindowedWithoutSavedSizeIsCentredInTheWorkArea)
     EXPECT_EQ(window[1], (1080 - window[3]) / 2) << game.Dump();
 }
 
-TEST(DisplayWindow, AWindowOffEveryMonitorOpensOnTheChosenOne)
-{
-    Game game("OffMonitor", "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\nWindowX=5000\nWindowY=4000\n");
+TEST(DisplayWindow, AWindowOffEveryMonitorOpensOnTheChosenOne) {
+    Game game("OffMonitor",
+              "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\nWindowX=5000\nWindowY=4000\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; report a")) << game.Dump();
     const std::vector<int> window = Rect(game.Get("a", "window"));
@@ -147,8 +139,7 @@ TEST(DisplayWindow, AWindowOffEveryMonitorOpensOnTheChosenOne)
     EXPECT_EQ(window[1], (1080 - window[3]) / 2) << game.Dump();
 }
 
-TEST(DisplayRenderSize, TheEngineSeesTheRenderSizeAsItsClientArea)
-{
+TEST(DisplayRenderSize, TheEngineSeesTheRenderSizeAsItsClientArea) {
     Game game("RenderScale", "[Display]\nMode=borderless\nRenderScale=50\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; report a; minimize; report m")) << game.Dump();
@@ -165,13 +156,13 @@ TEST(DisplayRenderSize, TheEngineSeesTheRenderSizeAsItsClientArea)
     EXPECT_NE(game.Get("m", "engineClient"), "960x540");
 }
 
-TEST(DisplayRenderSize, AClickReachesTheEngineInRenderCoordinates)
-{
+TEST(DisplayRenderSize, AClickReachesTheEngineInRenderCoordinates) {
     // 4:3 on a 16:9 monitor: a 1440 x 1080 image between bars of 240 pixels.
     Game game("Click", "[Display]\nMode=borderless\nAspectRatio=4:3\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; click 240 0; report left; click 960 540; report middle; "
-                         "click 100 500; report bar"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; click 240 0; report left; click 960 540; report middle; "
+                 "click 100 500; report bar"))
         << game.Dump();
     EXPECT_EQ(game.Get("left", "engineClient"), "1440x1080") << game.Dump();
     EXPECT_EQ(game.Get("left", "click"), "0,0") << game.Dump();
@@ -179,8 +170,7 @@ TEST(DisplayRenderSize, AClickReachesTheEngineInRenderCoordinates)
     EXPECT_EQ(game.Get("bar", "click"), "-140,500");
 }
 
-TEST(DisplayRenderSize, TheWindowFunctionsMapPointsBothWays)
-{
+TEST(DisplayRenderSize, TheWindowFunctionsMapPointsBothWays) {
     Game game("Points", "[Display]\nMode=borderless\nAspectRatio=4:3\nRenderScale=50\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; report a; points origin 0 0; points centre 360 270")) << game.Dump();
@@ -195,8 +185,7 @@ TEST(DisplayRenderSize, TheWindowFunctionsMapPointsBothWays)
     EXPECT_EQ(game.Get("centre", "backMapped"), "360,270");
 }
 
-TEST(DisplayRenderSize, ScaledClicksAreScaled)
-{
+TEST(DisplayRenderSize, ScaledClicksAreScaled) {
     Game game("ClickScaled", "[Display]\nMode=borderless\nRenderScale=50\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; click 960 540; report a; click 1919 1079; report b")) << game.Dump();
@@ -204,12 +193,12 @@ TEST(DisplayRenderSize, ScaledClicksAreScaled)
     EXPECT_EQ(game.Get("b", "click"), "960,540");
 }
 
-TEST(DisplayRenderSize, RenderSizeFollowsAGrowingWindowAndTheBackBufferFollowsIt)
-{
+TEST(DisplayRenderSize, RenderSizeFollowsAGrowingWindowAndTheBackBufferFollowsIt) {
     Game game("Grow", "[Display]\nMode=windowed\nWindowWidth=800\nWindowHeight=600\nWindowX=10\nWindowY=10\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; report small; move 10 10 1616 939; frame; report large; "
-                         "move 10 10 1016 639; frame; report smaller"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; report small; move 10 10 1616 939; frame; report large; "
+                 "move 10 10 1016 639; frame; report smaller"))
         << game.Dump();
     EXPECT_EQ(game.Get("small", "render"), "800x600") << game.Dump();
     EXPECT_EQ(game.Get("small", "sharedBackBuffer"), "800x600") << game.Dump();
@@ -231,12 +220,12 @@ TEST(DisplayRenderSize, RenderSizeFollowsAGrowingWindowAndTheBackBufferFollowsIt
 
 // A device that cannot make the back buffer the window wants: the capped size holds, and once that is known a
 // later apply tells the engine only that size (one device reset, not two).
-TEST(DisplayRenderSize, ACappedRenderSizeIsRememberedSoLaterAppliesResetTheDeviceOnce)
-{
+TEST(DisplayRenderSize, ACappedRenderSizeIsRememberedSoLaterAppliesResetTheDeviceOnce) {
     Game game("Capped", "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("maxbackbuffer 1024 576; open 640 480 0; frame; wmsize; frame; report a; wmsize; frame; "
-                         "report b; wmsize; frame; report c"))
+    ASSERT_TRUE(
+        game.Run("maxbackbuffer 1024 576; open 640 480 0; frame; wmsize; frame; report a; wmsize; frame; "
+                 "report b; wmsize; frame; report c"))
         << game.Dump();
     EXPECT_EQ(game.Get("a", "client"), "1280x720") << game.Dump();
     for (const char* report : {"a", "b", "c"}) {
@@ -250,12 +239,12 @@ TEST(DisplayRenderSize, ACappedRenderSizeIsRememberedSoLaterAppliesResetTheDevic
     EXPECT_EQ(c - b, 1) << game.Dump();
 }
 
-TEST(DisplayRenderSize, TheEnginesOwnModeRequestsGetTheRenderSizeAndAreLoggedOnce)
-{
+TEST(DisplayRenderSize, TheEnginesOwnModeRequestsGetTheRenderSizeAndAreLoggedOnce) {
     Game game("EngineSetRes", "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; setres 640 480 1; report a; setres 640 480 1; setres 640 480 1; "
-                         "frame; updatesize 320 200; report b"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; setres 640 480 1; report a; setres 640 480 1; setres 640 480 1; "
+                 "frame; updatesize 320 200; report b"))
         << game.Dump();
     EXPECT_EQ(game.Get("a", "setRes"), "1280x720") << game.Dump();
     EXPECT_EQ(game.Get("a", "setResFull"), "0");
@@ -267,12 +256,12 @@ TEST(DisplayRenderSize, TheEnginesOwnModeRequestsGetTheRenderSizeAndAreLoggedOnc
     EXPECT_EQ(CountLines(game.log, "Render size 1280x720 (window client 1280x720)"), 1) << game.Dump();
 }
 
-TEST(DisplayModes, AltEnterSwitchesOncePerPressAndIsSaved)
-{
+TEST(DisplayModes, AltEnterSwitchesOncePerPressAndIsSaved) {
     Game game("AltEnter", "[Display]\nMode=borderless\nWindowWidth=1024\nWindowHeight=576\nWindowX=40\nWindowY=30\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; altenter; report windowed; altenter repeat; report held; "
-                         "altenter; report borderless"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; altenter; report windowed; altenter repeat; report held; "
+                 "altenter; report borderless"))
         << game.Dump();
     EXPECT_EQ(Style(game.Get("windowed", "style")), 0x12CF0000u) << game.Dump();
     EXPECT_EQ(game.Get("windowed", "client"), "1024x576");
@@ -291,12 +280,12 @@ TEST(DisplayModes, AltEnterSwitchesOncePerPressAndIsSaved)
     EXPECT_EQ(game.Setting("WindowX"), "40");
 }
 
-TEST(DisplayModes, ASettingsReloadReappliesTheMode)
-{
+TEST(DisplayModes, ASettingsReloadReappliesTheMode) {
     Game game("Reload", "[Display]\nMode=windowed\nWindowWidth=1024\nWindowHeight=576\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; report windowed; ini Display Mode borderless; "
-                         "ini Display RenderScale 50; reload; report borderless"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; report windowed; ini Display Mode borderless; "
+                 "ini Display RenderScale 50; reload; report borderless"))
         << game.Dump();
     EXPECT_EQ(game.Get("windowed", "client"), "1024x576") << game.Dump();
     EXPECT_EQ(game.Get("borderless", "window"), "0,0,1920,1080") << game.Dump();
@@ -305,8 +294,7 @@ TEST(DisplayModes, ASettingsReloadReappliesTheMode)
     EXPECT_NE(FindLine(game.log, "Settings reloaded"), -1);
 }
 
-TEST(DisplayModes, AltEnterFromFullscreenGoesWindowedAndIsSaved)
-{
+TEST(DisplayModes, AltEnterFromFullscreenGoesWindowedAndIsSaved) {
     Game game("AltEnterFullscreen", "[Display]\nMode=fullscreen\nWindowWidth=1024\nWindowHeight=576\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; altenter; report a")) << game.Dump();
@@ -315,8 +303,7 @@ TEST(DisplayModes, AltEnterFromFullscreenGoesWindowedAndIsSaved)
     EXPECT_EQ(game.Setting("Mode"), "windowed");
 }
 
-TEST(DisplayModes, TheSavedWindowedPlacementIsRestoredOnTheNextStart)
-{
+TEST(DisplayModes, TheSavedWindowedPlacementIsRestoredOnTheNextStart) {
     Game game("Restore", "[Display]\nMode=windowed\nWindowWidth=800\nWindowHeight=600\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; move 230 170 1100 700; report moved; close")) << game.Dump();
@@ -330,12 +317,12 @@ TEST(DisplayModes, TheSavedWindowedPlacementIsRestoredOnTheNextStart)
     EXPECT_EQ(game.Get("again", "client"), client);
 }
 
-TEST(DisplayConsole, SetResSelectsARenderScaleOrAFixedSizeAndNeverReachesTheEngine)
-{
+TEST(DisplayConsole, SetResSelectsARenderScaleOrAFixedSizeAndNeverReachesTheEngine) {
     Game game("SetRes", "[Display]\nMode=borderless\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; console setres 960x540x32; report scale; "
-                         "console SETRES 1000x700; report fixed"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; console setres 960x540x32; report scale; "
+                 "console SETRES 1000x700; report fixed"))
         << game.Dump();
     EXPECT_EQ(game.Get("scale", "engineClient"), "960x540") << game.Dump();
     EXPECT_EQ(game.Get("scale", "exec"), "0") << "the engine's own SETRES must not run";
@@ -348,13 +335,13 @@ TEST(DisplayConsole, SetResSelectsARenderScaleOrAFixedSizeAndNeverReachesTheEngi
     EXPECT_EQ(game.Setting("RenderHeight"), "700");
 }
 
-TEST(DisplayConsole, ASetResThatChangesNothingIsStillHandledAndSavesNothing)
-{
+TEST(DisplayConsole, ASetResThatChangesNothingIsStillHandledAndSavesNothing) {
     Game game("SetResNothing", "[Display]\nMode=borderless\nRenderScale=75\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; console SETRES 300x200; report small; "
-                         "console SETRESOLUTION 1024x768; report word; console SETRES 1440x810; report same; "
-                         "console setres garbage; report garbage; console FLUSH; report other"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; console SETRES 300x200; report small; "
+                 "console SETRESOLUTION 1024x768; report word; console SETRES 1440x810; report same; "
+                 "console setres garbage; report garbage; console FLUSH; report other"))
         << game.Dump();
     EXPECT_EQ(game.Get("small", "unrecognized"), "0") << game.Dump();
     EXPECT_EQ(game.Get("small", "engineClient"), "1440x810");
@@ -364,25 +351,21 @@ TEST(DisplayConsole, ASetResThatChangesNothingIsStillHandledAndSavesNothing)
     EXPECT_EQ(game.Get("garbage", "exec"), "0") << "no SETRES reaches the engine, whatever it holds";
     EXPECT_EQ(game.Get("other", "exec"), "1") << "other commands do";
     EXPECT_EQ(game.Get("other", "unrecognized"), "0");
-    EXPECT_NE(FindLine(game.log, "SETRES 300x200: not a size of at least 320x240, nothing changed"), -1)
-        << game.Dump();
+    EXPECT_NE(FindLine(game.log, "SETRES 300x200: not a size of at least 320x240, nothing changed"), -1) << game.Dump();
     EXPECT_NE(FindLine(game.log, "SETRES 1440x810: already the render size in force, nothing changed"), -1);
     EXPECT_EQ(CountLines(game.log, "-> render scale"), 0) << game.Dump();
     EXPECT_EQ(game.folder.ReadFile(L"Kelvane\\VarnKelvane.ini"), "[Display]\nMode=borderless\nRenderScale=75\n")
         << "nothing is saved";
 }
 
-TEST(DisplayResolutions, TheEngineListsTheRenderSizes)
-{
+TEST(DisplayResolutions, TheEngineListsTheRenderSizes) {
     Game game("ResList", "[Display]\nMode=borderless\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; reslist list")) << game.Dump();
-    EXPECT_NE(FindLine(game.Lines(), "list: 634x356 960x540 1286x724 1440x810 1632x918 1920x1080"), -1)
-        << game.Dump();
+    EXPECT_NE(FindLine(game.Lines(), "list: 634x356 960x540 1286x724 1440x810 1632x918 1920x1080"), -1) << game.Dump();
 }
 
-TEST(DisplayResolutions, AFixedSizeIsTheOnlyOneListed)
-{
+TEST(DisplayResolutions, AFixedSizeIsTheOnlyOneListed) {
     Game game("ResListFixed", "[Display]\nMode=borderless\nRenderWidth=1600\nRenderHeight=900\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; reslist list")) << game.Dump();
@@ -390,8 +373,7 @@ TEST(DisplayResolutions, AFixedSizeIsTheOnlyOneListed)
     EXPECT_EQ(FindLine(game.Lines(), "list: 1600x900 "), -1) << game.Dump();
 }
 
-TEST(DisplayCanvas, TheUIIsLaidOutForTheUIHeightAndScaledDuringPortalDraws)
-{
+TEST(DisplayCanvas, TheUIIsLaidOutForTheUIHeightAndScaledDuringPortalDraws) {
     Game game("Canvas", "[Display]\nMode=borderless\nUIHeight=600\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; canvas ui")) << game.Dump();
@@ -406,8 +388,7 @@ TEST(DisplayCanvas, TheUIIsLaidOutForTheUIHeightAndScaledDuringPortalDraws)
     EXPECT_EQ(game.Get("ui", "worldFOV"), "101.40");
 }
 
-TEST(DisplayCanvas, WithoutAUIHeightTheCanvasIsUntouched)
-{
+TEST(DisplayCanvas, WithoutAUIHeightTheCanvasIsUntouched) {
     Game game("CanvasOff", "[Display]\nMode=borderless\nUIHeight=0\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; canvas ui")) << game.Dump();
@@ -417,8 +398,7 @@ TEST(DisplayCanvas, WithoutAUIHeightTheCanvasIsUntouched)
     EXPECT_EQ(game.Get("ui", "worldFOV"), "101.40") << "the field of view is still corrected";
 }
 
-TEST(DisplayCanvas, TheFieldOfViewFollowsTheAspectAndTheSetting)
-{
+TEST(DisplayCanvas, TheFieldOfViewFollowsTheAspectAndTheSetting) {
     Game narrow("FOV43", "[Display]\nMode=windowed\nWindowWidth=1024\nWindowHeight=768\n");
     ASSERT_TRUE(narrow.installed);
     ASSERT_TRUE(narrow.Run("open 640 480 0; frame; canvas fov")) << narrow.Dump();
@@ -431,21 +411,20 @@ TEST(DisplayCanvas, TheFieldOfViewFollowsTheAspectAndTheSetting)
 
 // An engine build whose objects are smaller than, or laid out otherwise than, the core expects: each feature
 // that would touch a missing field is skipped with a log line, and the game goes on.
-TEST(DisplayEngineLayout, ObjectsTooSmallOrReadOnlySkipTheFeatureWithALogLine)
-{
+TEST(DisplayEngineLayout, ObjectsTooSmallOrReadOnlySkipTheFeatureWithALogLine) {
     struct Case {
         const char* kind;
         const char* logLine;
-        const char* canvasClip; // as the engine left it, or scaled
+        const char* canvasClip;  // as the engine left it, or scaled
         const char* util;
         const char* portalDepth;
         const char* worldFOV;
     };
     const Case cases[] = {
-        {"shortviewport", "Engine field viewport width (offset 0x88) is not readable memory: skipped",
-         "0.00x0.00", "0x0", "0", "85.00"},
-        {"shortcanvas", "Engine field canvas viewport (offset 0x74) is not readable memory: skipped",
-         "0.00x0.00", "1067x600", "0", "101.40"},
+        {"shortviewport", "Engine field viewport width (offset 0x88) is not readable memory: skipped", "0.00x0.00",
+         "0x0", "0", "85.00"},
+        {"shortcanvas", "Engine field canvas viewport (offset 0x74) is not readable memory: skipped", "0.00x0.00",
+         "1067x600", "0", "101.40"},
         {"readonlyviewport", "Engine field viewport height (offset 0x8C) is not writable memory: skipped",
          "1066.67x600.00", "1920x1080", "1", "101.40"},
     };
@@ -453,7 +432,8 @@ TEST(DisplayEngineLayout, ObjectsTooSmallOrReadOnlySkipTheFeatureWithALogLine)
         SCOPED_TRACE(c.kind);
         Game game(std::string("Layout-") + c.kind, "[Display]\nMode=borderless\nUIHeight=600\n");
         ASSERT_TRUE(game.installed);
-        ASSERT_TRUE(game.Run(std::string("open 640 480 0; frame; canvas odd ") + c.kind + "; canvas normal; report after"))
+        ASSERT_TRUE(
+            game.Run(std::string("open 640 480 0; frame; canvas odd ") + c.kind + "; canvas normal; report after"))
             << game.Dump();
         EXPECT_EQ(CountLines(game.log, c.logLine), 1) << game.Dump();
         EXPECT_EQ(game.Get("odd", "canvasClip"), c.canvasClip) << game.Dump();
@@ -468,8 +448,7 @@ TEST(DisplayEngineLayout, ObjectsTooSmallOrReadOnlySkipTheFeatureWithALogLine)
     }
 }
 
-TEST(DisplayEngineLayout, AReadOnlyViewportStillGetsTheRenderSizePassedToSetRes)
-{
+TEST(DisplayEngineLayout, AReadOnlyViewportStillGetsTheRenderSizePassedToSetRes) {
     Game game("Layout-SetRes", "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame; setres 640 480 1 readonlyviewport; report odd")) << game.Dump();
@@ -479,20 +458,20 @@ TEST(DisplayEngineLayout, AReadOnlyViewportStillGetsTheRenderSizePassedToSetRes)
         << game.Dump();
 }
 
-TEST(DisplayEngineLayout, AnAddIndexOutsideTheArrayKeepsTheEnginesOwnList)
-{
+TEST(DisplayEngineLayout, AnAddIndexOutsideTheArrayKeepsTheEnginesOwnList) {
     Game game("Layout-ResList", "[Display]\nMode=borderless\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; addskew 1; reslist past; addskew -1; reslist before; "
-                         "addskew 100000; reslist far; addskew 0; reslist right"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; addskew 1; reslist past; addskew -1; reslist before; "
+                 "addskew 100000; reslist far; addskew 0; reslist right"))
         << game.Dump();
     for (const char* name : {"past", "before", "far"})
         EXPECT_NE(FindLine(game.Lines(), std::string(name) + ": 640x480 800x600 1024x768"), -1) << name << game.Dump();
-    EXPECT_NE(FindLine(game.Lines(), "right: 634x356 960x540 1286x724 1440x810 1632x918 1920x1080"), -1)
-        << game.Dump();
-    EXPECT_NE(FindLine(game.log, "Resolution list: FArray::Add gave entry 1 of 6, not room for 6: the engine's list is kept"),
-              -1)
+    EXPECT_NE(FindLine(game.Lines(), "right: 634x356 960x540 1286x724 1440x810 1632x918 1920x1080"), -1) << game.Dump();
+    EXPECT_NE(
+        FindLine(game.log, "Resolution list: FArray::Add gave entry 1 of 6, not room for 6: the engine's list is kept"),
+        -1)
         << game.Dump();
 }
 
-} // namespace
+}  // namespace

@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(IntroMovieNames, OnlyTheBaseNamesStartCounts)
-{
+TEST(IntroMovieNames, OnlyTheBaseNamesStartCounts) {
     struct Case {
         const char* name;
         bool intro;
@@ -27,19 +26,19 @@ TEST(IntroMovieNames, OnlyTheBaseNamesStartCounts)
         // Bytes of other code pages never fold into ASCII letters (a sign-extended or locale table would).
         {"\xD1\xC5L.bik", false},
         {"\xF1vidia.bik", false},
-        {"NV\xDD" "DIA.bik", false},  // a Turkish code page's capital dotted I, lowered to 'i' there
+        {"NV\xDD"
+         "DIA.bik",
+         false},  // a Turkish code page's capital dotted I, lowered to 'i' there
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(kelvane::IsIntroMovie(c.name), c.intro) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(kelvane::IsIntroMovie(c.name), c.intro) << c.name;
     EXPECT_FALSE(kelvane::IsIntroMovie(nullptr));
 }
 
-TEST(IntroMovieNames, OnlyTheFirst63CharactersOfTheBaseNameAreCompared)
-{
+TEST(IntroMovieNames, OnlyTheFirst63CharactersOfTheBaseNameAreCompared) {
     const std::string longFolder = std::string(300, 'a') + "\\QEL.bik";
     EXPECT_TRUE(kelvane::IsIntroMovie(longFolder.c_str()));
     const std::string longName = "Nvidia" + std::string(500, 'x') + ".bik";
     EXPECT_TRUE(kelvane::IsIntroMovie(longName.c_str()));
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,7 @@ struct ScaleCase {
     int32_t menuX, menuY;    // where it lands in the menu
 };
 
-TEST(MenuCoordinates, RenderPointsBecomeMenuPoints)
-{
+TEST(MenuCoordinates, RenderPointsBecomeMenuPoints) {
     const ScaleCase cases[] = {
         {2560, 1440, 600, 0.0f, 1280, 720, 533, 300},      // scale 2.4
         {2560, 1440, 600, 1066.0f, 1280, 720, 533, 300},   // within the menu's width of 1066.67
@@ -35,4 +34,4 @@ TEST(MenuCoordinates, RenderPointsBecomeMenuPoints)
     }
 }
 
-} // namespace
+}  // namespace

@@ -17,14 +17,14 @@ constexpr const char kBorderlessUI600[] = "[Display]\nMode=borderless\nUIHeight=
 // The game in front with an open menu on controller 0.
 constexpr const char kMenuOpen[] = "open 640 480 0; frame; front; tick; menu GUIPage 1; tick; ";
 
-TEST(MenuCursor, AnOpenMenuShowsAFreeCursorAndClosingItHidesAndConfinesIt)
-{
+TEST(MenuCursor, AnOpenMenuShowsAFreeCursorAndClosingItHidesAndConfinesIt) {
     Game game("MenuOpenClose", kBorderlessUI600);
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; front; hidecursor 3; cursor 900 540; input; menureport closed; "
-                         "gamecursor gameClosed; cursor 900 540; tick; menu GUIPage 1; tick; input; menureport open; "
-                         "gamecursor gameOpen; freeclip free; cursor 450 270; input; menureport moved; input; "
-                         "menureport still; menu none; tick; input; menureport closedAgain; gamecursor gameAfter"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; front; hidecursor 3; cursor 900 540; input; menureport closed; "
+                 "gamecursor gameClosed; cursor 900 540; tick; menu GUIPage 1; tick; input; menureport open; "
+                 "gamecursor gameOpen; freeclip free; cursor 450 270; input; menureport moved; input; "
+                 "menureport still; menu none; tick; input; menureport closedAgain; gamecursor gameAfter"))
         << game.Dump();
     EXPECT_EQ(game.Get("closed", "showing"), "0") << game.Dump();
     EXPECT_EQ(game.Get("gameClosed", "confined"), "1") << game.Dump();
@@ -69,12 +69,11 @@ TEST(MenuCursor, AnOpenMenuShowsAFreeCursorAndClosingItHidesAndConfinesIt)
     EXPECT_LT(FindLine(game.log, "Menu: system cursor"), FindLine(game.log, "Menu closed: pointer captured"));
 }
 
-TEST(MenuCursor, APageLaidOutInRenderPixelsGetsRenderPixels)
-{
+TEST(MenuCursor, APageLaidOutInRenderPixelsGetsRenderPixels) {
     Game game("MenuWidePage", kBorderlessUI600);
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run(std::string(kMenuOpen) + "cursor 900 540; input; menureport narrow; control 1100; input; "
-                         "menureport withinWidth; control 1200; input; menureport wide"))
+                                                  "menureport withinWidth; control 1200; input; menureport wide"))
         << game.Dump();
     EXPECT_EQ(game.Get("narrow", "mouse"), "500,300") << game.Dump();
     // The menu is 1920 / 1.8 = 1066.67 wide: 1100 is within 1.05 times that, 1200 is beyond.
@@ -82,12 +81,12 @@ TEST(MenuCursor, APageLaidOutInRenderPixelsGetsRenderPixels)
     EXPECT_EQ(game.Get("wide", "mouse"), "900,540") << game.Dump();
 }
 
-TEST(MenuCursor, TheOverlayShowsTheCursorAndWithholdsAllInputFromTheGame)
-{
+TEST(MenuCursor, TheOverlayShowsTheCursorAndWithholdsAllInputFromTheGame) {
     Game game("MenuOverlay", kBorderless);
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; front; hidecursor 2; input; menureport before; overlay 1; input; "
-                         "input; menureport open; gamecursor gameOpen; overlay 0; input; menureport after"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; front; hidecursor 2; input; menureport before; overlay 1; input; "
+                 "input; menureport open; gamecursor gameOpen; overlay 0; input; menureport after"))
         << game.Dump();
     EXPECT_EQ(game.Get("before", "inputUpdates"), "1") << game.Dump();
     EXPECT_EQ(game.Get("before", "showing"), "0");
@@ -101,14 +100,14 @@ TEST(MenuCursor, TheOverlayShowsTheCursorAndWithholdsAllInputFromTheGame)
 }
 
 // A small window, so that a confinement to its client area shows: the system brings the cursor into it.
-constexpr const char kWindowed[] = "[Display]\nMode=windowed\nWindowWidth=800\nWindowHeight=600\nWindowX=10\nWindowY=10\n";
+constexpr const char kWindowed[] =
+    "[Display]\nMode=windowed\nWindowWidth=800\nWindowHeight=600\nWindowX=10\nWindowY=10\n";
 
-TEST(MenuCursor, ClosingTheMenuInFrontConfinesThePointerToTheClientArea)
-{
+TEST(MenuCursor, ClosingTheMenuInFrontConfinesThePointerToTheClientArea) {
     Game game("MenuCloseConfines", kWindowed);
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run(std::string(kMenuOpen) + "input; cursor 1000 700; input; menureport open; menu none; "
-                         "tick; input; menureport closed"))
+                                                  "tick; input; menureport closed"))
         << game.Dump();
     EXPECT_EQ(game.Get("open", "cursor"), "1000,700") << game.Dump();
     const auto [x, y] = Pair(game.Get("closed", "cursor"), ',');
@@ -117,11 +116,11 @@ TEST(MenuCursor, ClosingTheMenuInFrontConfinesThePointerToTheClientArea)
     EXPECT_EQ(CountLines(game.log, "Menu closed: pointer captured"), 1);
 }
 
-TEST(MenuCursor, AGameWindowInTheBackgroundIsNeverConfinedMenuOrNot)
-{
+TEST(MenuCursor, AGameWindowInTheBackgroundIsNeverConfinedMenuOrNot) {
     Game withMenu("MenuBackground", kWindowed);
     ASSERT_TRUE(withMenu.installed);
-    ASSERT_TRUE(withMenu.Run(std::string(kMenuOpen) + "input; cursor 1000 700; input; menureport open; background; "
+    ASSERT_TRUE(withMenu.Run(std::string(kMenuOpen) +
+                             "input; cursor 1000 700; input; menureport open; background; "
                              "input; menureport background; gamecursor gameBackground; front; input; "
                              "menureport front"))
         << withMenu.Dump();
@@ -141,8 +140,9 @@ TEST(MenuCursor, AGameWindowInTheBackgroundIsNeverConfinedMenuOrNot)
     // own confinement is ignored until it is in front again.
     Game playing("MenuBackgroundPlaying", kWindowed);
     ASSERT_TRUE(playing.installed);
-    ASSERT_TRUE(playing.Run("open 640 480 0; frame; front; cursor 300 300; gamecursor front; input; background; "
-                            "input; input; gamecursor background; front; input; cursor 300 300; gamecursor again"))
+    ASSERT_TRUE(
+        playing.Run("open 640 480 0; frame; front; cursor 300 300; gamecursor front; input; background; "
+                    "input; input; gamecursor background; front; input; cursor 300 300; gamecursor again"))
         << playing.Dump();
     EXPECT_EQ(playing.Get("front", "confined"), "1") << playing.Dump();
     EXPECT_EQ(playing.Get("background", "confined"), "0") << playing.Dump();
@@ -151,8 +151,7 @@ TEST(MenuCursor, AGameWindowInTheBackgroundIsNeverConfinedMenuOrNot)
     EXPECT_EQ(CountLines(playing.log, "Menu: system cursor"), 0);
 }
 
-TEST(MenuCursor, ADestroyedControllerIsDroppedOnceAndNeverUsed)
-{
+TEST(MenuCursor, ADestroyedControllerIsDroppedOnceAndNeverUsed) {
     // Its memory given back to the system, or taken by an object of another class that looks like an open menu.
     for (const char* destroy : {"destroy 0", "reuse 0"}) {
         Game game(std::string("MenuDestroyed") + destroy[0], "[Display]\nMode=borderless\nUIHeight=900\n");
@@ -160,7 +159,8 @@ TEST(MenuCursor, ADestroyedControllerIsDroppedOnceAndNeverUsed)
         ASSERT_TRUE(game.Run(std::string(kMenuOpen) + "hidecursor 1; input; menureport open; " + destroy +
                              "; cursor 300 300; input; input; canvas ui; postrender; key 0xE4 4 0.1; "
                              "menureport after"))
-            << destroy << "\n" << game.Dump();
+            << destroy << "\n"
+            << game.Dump();
         EXPECT_EQ(game.Get("open", "showing"), "1") << game.Dump();
         EXPECT_EQ(game.Get("after", "showing"), "0") << destroy << "\n" << game.Dump();
         EXPECT_EQ(game.Get("ui", "canvasClip"), "1600.00x900.00") << "no menu open: the setting's UI height";
@@ -172,13 +172,11 @@ TEST(MenuCursor, ADestroyedControllerIsDroppedOnceAndNeverUsed)
     }
 }
 
-TEST(MenuCursor, OnlyEightControllersAreLoggedButTheNinthStillCounts)
-{
+TEST(MenuCursor, OnlyEightControllersAreLoggedButTheNinthStillCounts) {
     Game game("MenuNineControllers", kBorderless);
     ASSERT_TRUE(game.installed);
     std::string steps = "open 640 480 0; frame; front; hidecursor 1; ";
-    for (int i = 0; i < 9; ++i)
-        steps += "tick " + std::to_string(i) + "; ";
+    for (int i = 0; i < 9; ++i) steps += "tick " + std::to_string(i) + "; ";
     steps += "tick 0; input; menureport none; menu GUIPage 2 8; tick 8; input; menureport ninth";
     ASSERT_TRUE(game.Run(steps)) << game.Dump();
     EXPECT_EQ(CountLines(game.log, "ticking (menus 0)"), 8) << game.Dump();
@@ -187,13 +185,13 @@ TEST(MenuCursor, OnlyEightControllersAreLoggedButTheNinthStillCounts)
     EXPECT_EQ(CountLines(game.log, "Menu: system cursor"), 1);
 }
 
-TEST(MenuCursor, MouseAxisEventsCarryTheMenuPositionOnlyInMenuCursorMode)
-{
+TEST(MenuCursor, MouseAxisEventsCarryTheMenuPositionOnlyInMenuCursorMode) {
     Game game("MenuKeys", kBorderlessUI600);
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; front; cursor 900 540; key 0xE4 4 0.1; menureport off; "
-                         "tick; menu GUIPage 1; tick; input; cursor 180 90; key 0xE5 4 0.1; menureport axis; "
-                         "key 0x41 1 0.1; menureport letter; key null; menureport null"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; front; cursor 900 540; key 0xE4 4 0.1; menureport off; "
+                 "tick; menu GUIPage 1; tick; input; cursor 180 90; key 0xE5 4 0.1; menureport axis; "
+                 "key 0x41 1 0.1; menureport letter; key null; menureport null"))
         << game.Dump();
     EXPECT_EQ(game.Get("off", "keyDelta"), "0.1") << game.Dump();
     EXPECT_EQ(game.Get("off", "key"), "228");
@@ -208,12 +206,12 @@ TEST(MenuCursor, MouseAxisEventsCarryTheMenuPositionOnlyInMenuCursorMode)
     EXPECT_EQ(game.Get("null", "key"), "-1");
 }
 
-TEST(MenuCursor, TheMenuIsDrawnWithItsFlagSetOnlyInMenuCursorMode)
-{
+TEST(MenuCursor, TheMenuIsDrawnWithItsFlagSetOnlyInMenuCursorMode) {
     Game game("MenuPostRender", kBorderless);
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; front; tick; menu GUIPage 1; tick; postrender; menureport off; "
-                         "input; postrender; menureport on"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; front; tick; menu GUIPage 1; tick; postrender; menureport off; "
+                 "input; postrender; menureport on"))
         << game.Dump();
     EXPECT_EQ(game.Get("off", "postRenderMenuFlags"), "0x0") << game.Dump();
     EXPECT_EQ(game.Get("on", "postRenders"), "2");
@@ -221,12 +219,12 @@ TEST(MenuCursor, TheMenuIsDrawnWithItsFlagSetOnlyInMenuCursorMode)
     EXPECT_EQ(game.Get("on", "menuFlags"), "0x0") << "the flag is put back after the drawing";
 }
 
-TEST(MenuCursor, TheCursorMessageGivesTheArrowInMenuCursorMode)
-{
+TEST(MenuCursor, TheCursorMessageGivesTheArrowInMenuCursorMode) {
     Game game("MenuCursorMessage", kBorderless);
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; front; cursormessage playing; tick; menu GUIPage 1; tick; input; "
-                         "cursormessage menu"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; front; cursormessage playing; tick; menu GUIPage 1; tick; input; "
+                 "cursormessage menu"))
         << game.Dump();
     EXPECT_EQ(game.Get("playing", "arrow"), "0") << game.Dump();
     EXPECT_EQ(game.Get("playing", "engineSaw"), "1");
@@ -235,24 +233,24 @@ TEST(MenuCursor, TheCursorMessageGivesTheArrowInMenuCursorMode)
     EXPECT_EQ(game.Get("menu", "engineSaw"), "0") << "the engine does not see the message";
 }
 
-TEST(MenuCursor, AnOpenMenuIsLaidOutAtTheMenuUIHeight)
-{
+TEST(MenuCursor, AnOpenMenuIsLaidOutAtTheMenuUIHeight) {
     Game game("MenuUIHeight", "[Display]\nMode=borderless\nUIHeight=900\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; canvas closed; tick; menu GUIPage 1; tick; canvas open; "
-                         "menu none; tick; canvas closedAgain"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; canvas closed; tick; menu GUIPage 1; tick; canvas open; "
+                 "menu none; tick; canvas closedAgain"))
         << game.Dump();
     EXPECT_EQ(game.Get("closed", "canvasClip"), "1600.00x900.00") << game.Dump();
     EXPECT_EQ(game.Get("open", "canvasClip"), "1066.67x600.00") << game.Dump();
     EXPECT_EQ(game.Get("closedAgain", "canvasClip"), "1600.00x900.00");
 }
 
-TEST(MenuCursor, TheInputUpdateKeepsTheRenderSizeWithinTheBackBuffer)
-{
+TEST(MenuCursor, TheInputUpdateKeepsTheRenderSizeWithinTheBackBuffer) {
     Game game("MenuRenderLimit", kBorderless);
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; report a; input; report fits; sharedbackbuffer 960 540; "
-                         "report b; input; report c"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; report a; input; report fits; sharedbackbuffer 960 540; "
+                 "report b; input; report c"))
         << game.Dump();
     const int before = std::stoi(game.Get("a", "resizeCalls"));
     EXPECT_EQ(game.Get("fits", "resizeCalls"), std::to_string(before)) << "a render size that fits is kept";
@@ -263,18 +261,17 @@ TEST(MenuCursor, TheInputUpdateKeepsTheRenderSizeWithinTheBackBuffer)
     EXPECT_EQ(game.Get("c", "render"), "1920x1080");
 }
 
-TEST(MenuCursor, EveryMenuHookIsInstalled)
-{
+TEST(MenuCursor, EveryMenuHookIsInstalled) {
     Game game("MenuHooks", kBorderless);
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame")) << game.Dump();
-    for (const char* name : {"SetCursorPos", "ClipCursor", "SetCursor", "SetCapture",
-                             "?NativeTick@UGUIController@@UAEXM@Z",
-                             "?NativePostRender@UGUIController@@UAEXPAVUCanvas@@@Z",
-                             "?UpdateInput@UWindowsViewport@@UAEXH@Z", "?NativeKeyEvent@UGUIController@@UAEHAAE0M@Z"})
-        EXPECT_EQ(std::count(game.log.begin(), game.log.end(), std::string("Hooked ") + name), 1)
-            << name << "\n" << game.Dump();
+    for (const char* name :
+         {"SetCursorPos", "ClipCursor", "SetCursor", "SetCapture", "?NativeTick@UGUIController@@UAEXM@Z",
+          "?NativePostRender@UGUIController@@UAEXPAVUCanvas@@@Z", "?UpdateInput@UWindowsViewport@@UAEXH@Z",
+          "?NativeKeyEvent@UGUIController@@UAEHAAE0M@Z"})
+        EXPECT_EQ(std::count(game.log.begin(), game.log.end(), std::string("Hooked ") + name), 1) << name << "\n"
+                                                                                                  << game.Dump();
     EXPECT_EQ(CountLines(game.log, "Export not found"), 0) << game.Dump();
 }
 
-} // namespace
+}  // namespace

@@ -37,17 +37,16 @@
 
 using namespace standin;
 
-kelvane::SharedState* MenuHostShared(const MenuHostContext& context)
-{
+kelvane::SharedState* MenuHostShared(const MenuHostContext& context) {
     using SharedFn = kelvane::SharedState*(__cdecl*)();
-    auto shared = context.core != nullptr ? reinterpret_cast<SharedFn>(reinterpret_cast<void*>(
-                                                GetProcAddress(context.core, "VarnKelvane_Shared")))
-                                          : nullptr;
+    auto shared =
+        context.core != nullptr
+            ? reinterpret_cast<SharedFn>(reinterpret_cast<void*>(GetProcAddress(context.core, "VarnKelvane_Shared")))
+            : nullptr;
     return shared != nullptr ? shared() : nullptr;
 }
 
-UObject* MenuHostController(int index)
-{
+UObject* MenuHostController(int index) {
     auto controller = ExportOf<GuiControllerFn>("GUI.dll", "StandInGuiController");
     return controller != nullptr ? controller(index) : nullptr;
 }
@@ -57,8 +56,7 @@ namespace {
 kelvane::SharedState* Shared(const MenuHostContext& context) { return MenuHostShared(context); }
 UObject* Controller(int index) { return MenuHostController(index); }
 
-void Pump()
-{
+void Pump() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
@@ -68,8 +66,7 @@ void Pump()
 
 // The user's mouse: sent input, since the game's SetCursorPos may be held back. The sent position is
 // corrected until the cursor is there (the normalised coordinates round).
-void MoveMouseTo(const MenuHostContext& context, int x, int y)
-{
+void MoveMouseTo(const MenuHostContext& context, int x, int y) {
     WINDOWINFO info{};
     info.cbSize = sizeof(info);
     GetWindowInfo(context.window, &info);
@@ -89,8 +86,7 @@ void MoveMouseTo(const MenuHostContext& context, int x, int y)
         for (int wait = 0; wait < 50; ++wait) {
             Pump();
             GetCursorPos(&now);
-            if (now.x == screenX && now.y == screenY)
-                return;
+            if (now.x == screenX && now.y == screenY) return;
             Sleep(10);
         }
         targetX += screenX - now.x;
@@ -98,8 +94,7 @@ void MoveMouseTo(const MenuHostContext& context, int x, int y)
     }
 }
 
-POINT CursorInClient(const MenuHostContext& context)
-{
+POINT CursorInClient(const MenuHostContext& context) {
     POINT cursor{};
     GetCursorPos(&cursor);
     WINDOWINFO info{};
@@ -108,8 +103,7 @@ POINT CursorInClient(const MenuHostContext& context)
     return {cursor.x - info.rcClient.left, cursor.y - info.rcClient.top};
 }
 
-bool CursorShowing()
-{
+bool CursorShowing() {
     CURSORINFO info{};
     info.cbSize = sizeof(info);
     return GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING) != 0;
@@ -119,8 +113,7 @@ HWND g_otherWindow = nullptr;
 // Set while a step put another window in front on purpose.
 bool g_inBackground = false;
 
-void TakeForeground(HWND window)
-{
+void TakeForeground(HWND window) {
     for (int attempt = 0; attempt < 50 && GetForegroundWindow() != window; ++attempt) {
         SetForegroundWindow(window);
         Pump();
@@ -128,8 +121,7 @@ void TakeForeground(HWND window)
     }
 }
 
-void OtherWindowTakesForeground()
-{
+void OtherWindowTakesForeground() {
     if (g_otherWindow == nullptr) {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof(windowClass);
@@ -137,15 +129,14 @@ void OtherWindowTakesForeground()
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"OtherProgramWindow";
         RegisterClassExW(&windowClass);
-        g_otherWindow = CreateWindowExW(0, L"OtherProgramWindow", L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
-                                        50, 200, 150, nullptr, nullptr, windowClass.hInstance, nullptr);
+        g_otherWindow = CreateWindowExW(0, L"OtherProgramWindow", L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+                                        200, 150, nullptr, nullptr, windowClass.hInstance, nullptr);
     }
     TakeForeground(g_otherWindow);
 }
 
 // Under Wine a confinement shows as the cursor being brought into the rectangle at once.
-void GameCursorCalls(const MenuHostContext& context, const std::string& name)
-{
+void GameCursorCalls(const MenuHostContext& context, const std::string& name) {
     POINT before{};
     GetCursorPos(&before);
     RECT confine{before.x + 40, before.y + 40, before.x + 50, before.y + 50};
@@ -157,8 +148,9 @@ void GameCursorCalls(const MenuHostContext& context, const std::string& name)
     GetCursorPos(&afterMove);
     const HWND previousCapture = SetCapture(context.window);
     const HWND capture = GetCapture();
-    std::fprintf(context.out, "%s: clipCursor=%d confined=%d setCursorPos=%d cursorMoved=%d captureResult=%d "
-                              "captured=%d\n",
+    std::fprintf(context.out,
+                 "%s: clipCursor=%d confined=%d setCursorPos=%d cursorMoved=%d captureResult=%d "
+                 "captured=%d\n",
                  name.c_str(), clipped, afterClip.x != before.x || afterClip.y != before.y ? 1 : 0, moved,
                  afterMove.x != afterClip.x || afterMove.y != afterClip.y ? 1 : 0,
                  previousCapture == context.window ? 1 : 0, capture == context.window ? 1 : 0);
@@ -166,8 +158,7 @@ void GameCursorCalls(const MenuHostContext& context, const std::string& name)
     ReleaseCapture();
 }
 
-void MenuReport(const MenuHostContext& context, const std::string& name)
-{
+void MenuReport(const MenuHostContext& context, const std::string& name) {
     UObject* controller = Controller(0);
     void* menu = controller ? FieldAt<void*>(controller, kControllerActiveMenu) : nullptr;
     const GuiControllerRecord* gui = ExportOf<GuiControllerRecordFn>("GUI.dll", "StandInGuiRecord")();
@@ -184,17 +175,16 @@ void MenuReport(const MenuHostContext& context, const std::string& name)
                  controller ? FieldAt<int32_t>(controller, kControllerMouseY) : -1,
                  controller ? FieldAt<int32_t>(controller, kControllerPreviousMouseX) : -1,
                  controller ? FieldAt<int32_t>(controller, kControllerPreviousMouseY) : -1,
-                 controller ? FieldAt<uint32_t>(controller, kControllerFlags) : 0u, gui->ticks,
-                 gui->mouseMovedCalls, gui->mouseMovedX, gui->mouseMovedY, gui->keyEvents, gui->lastKey,
-                 gui->lastAction, gui->lastKeyDelta, gui->keyMouseX, gui->keyMouseY, gui->postRenders,
-                 gui->menuFlagsInPostRender, view->inputUpdates, view->inputEvents, view->lastEventKey,
-                 view->lastEventAction, view->lastEventDelta, view->cursorMessages,
-                 shared ? shared->mainMenuShown : -1, GetForegroundWindow() == context.window ? 1 : 0, menu ? FieldAt<uint32_t>(menu, kMenuFlags) : 0u);
+                 controller ? FieldAt<uint32_t>(controller, kControllerFlags) : 0u, gui->ticks, gui->mouseMovedCalls,
+                 gui->mouseMovedX, gui->mouseMovedY, gui->keyEvents, gui->lastKey, gui->lastAction, gui->lastKeyDelta,
+                 gui->keyMouseX, gui->keyMouseY, gui->postRenders, gui->menuFlagsInPostRender, view->inputUpdates,
+                 view->inputEvents, view->lastEventKey, view->lastEventAction, view->lastEventDelta,
+                 view->cursorMessages, shared ? shared->mainMenuShown : -1,
+                 GetForegroundWindow() == context.window ? 1 : 0, menu ? FieldAt<uint32_t>(menu, kMenuFlags) : 0u);
     std::fflush(context.out);
 }
 
-void MovieStep(const MenuHostContext& context, const std::string& rest)
-{
+void MovieStep(const MenuHostContext& context, const std::string& rest) {
     using OpenFn = int32_t(STANDIN_THISCALL*)(void*, const char*);
     using PlayFn = void(STANDIN_THISCALL*)(void*);
     using StatusFn = uint32_t(STANDIN_THISCALL*)(void*);
@@ -214,21 +204,18 @@ void MovieStep(const MenuHostContext& context, const std::string& rest)
     std::fflush(context.out);
 }
 
-void MovieCopyStep(const MenuHostContext& context, const std::string& rest)
-{
+void MovieCopyStep(const MenuHostContext& context, const std::string& rest) {
     using CopyFn = void(STANDIN_THISCALL*)(void*, int32_t, int32_t, int32_t, int32_t);
     char name[64] = {};
     int width = 0, height = 0;
     std::sscanf(rest.c_str(), "%63s %d %d", name, &width, &height);
     kelvane::SharedState* shared = Shared(context);
-    if (shared == nullptr)
-        return;
+    if (shared == nullptr) return;
     ExportOf<SetSharedStateFn>("D3DDrv.dll", "StandInSetSharedState")(shared);
     const float before = shared->movieAspect;
     const DWORD start = GetTickCount();
     static uint8_t device[0x100] = {};
-    ExportOf<CopyFn>("D3DDrv.dll", "?Video_CopyTexToScreen@UD3DRenderDevice@@UAEXHHHH@Z")(device, width, height, 7,
-                                                                                        9);
+    ExportOf<CopyFn>("D3DDrv.dll", "?Video_CopyTexToScreen@UD3DRenderDevice@@UAEXHHHH@Z")(device, width, height, 7, 9);
     const MovieCopyRecord* record = ExportOf<MovieCopyRecordFn>("D3DDrv.dll", "StandInMovieCopyRecord")();
     const DWORD stamp = record->tickStampDuringCopy;
     std::fprintf(context.out, "%s: before=%.7g during=%.7g after=%.7g stampNow=%d copies=%d\n", name, before,
@@ -238,21 +225,17 @@ void MovieCopyStep(const MenuHostContext& context, const std::string& rest)
     Pump();
 }
 
-void PixelsStep(const MenuHostContext& context, const std::string& rest)
-{
+void PixelsStep(const MenuHostContext& context, const std::string& rest) {
     std::vector<std::string> words;
     size_t start = 0;
     while (start < rest.size()) {
         const size_t space = rest.find(' ', start);
         const std::string word = rest.substr(start, space == std::string::npos ? std::string::npos : space - start);
-        if (!word.empty())
-            words.push_back(word);
-        if (space == std::string::npos)
-            break;
+        if (!word.empty()) words.push_back(word);
+        if (space == std::string::npos) break;
         start = space + 1;
     }
-    if (words.empty())
-        return;
+    if (words.empty()) return;
     // What was presented last reaches the virtual display a moment later.
     for (int wait = 0; wait < 10; ++wait) {
         Pump();
@@ -262,8 +245,7 @@ void PixelsStep(const MenuHostContext& context, const std::string& rest)
     int width = 0, height = 0;
     bool taken = false;
     // The X tools fail now and then when another program's window goes away while they read the screen.
-    for (int attempt = 0; attempt < 5 && !taken; ++attempt)
-        taken = kelvane::test::Screenshot(rgb, width, height);
+    for (int attempt = 0; attempt < 5 && !taken; ++attempt) taken = kelvane::test::Screenshot(rgb, width, height);
     if (!taken) {
         std::fprintf(context.out, "%s: no screenshot\n", words[0].c_str());
         return;
@@ -286,10 +268,9 @@ void PixelsStep(const MenuHostContext& context, const std::string& rest)
     std::fflush(context.out);
 }
 
-} // namespace
+}  // namespace
 
-bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHostContext& context)
-{
+bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHostContext& context) {
     using TickFn = void(STANDIN_THISCALL*)(UObject*, float);
     using PostRenderFn = void(STANDIN_THISCALL*)(UObject*, void*);
     using KeyEventFn = int32_t(STANDIN_THISCALL*)(UObject*, uint8_t*, uint8_t*, float);
@@ -313,8 +294,7 @@ bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHos
         ExportOf<GuiReuseControllerFn>("GUI.dll", "StandInGuiReuseController")(Controller(std::atoi(rest.c_str())));
     } else if (verb == "input") {
         // A window of another program on the shared desktop may have taken the foreground meanwhile.
-        if (!g_inBackground)
-            TakeForeground(context.window);
+        if (!g_inBackground) TakeForeground(context.window);
         ExportOf<UpdateInputFn>("WinDrv.dll", "?UpdateInput@UWindowsViewport@@UAEXH@Z")(context.viewport, 0);
     } else if (verb == "key") {
         auto keyEvent = ExportOf<KeyEventFn>("GUI.dll", "?NativeKeyEvent@UGUIController@@UAEHAAE0M@Z");
@@ -349,8 +329,7 @@ bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHos
                      GetCursor() == LoadCursorW(nullptr, IDC_ARROW) ? 1 : 0, view->cursorMessages - seenBefore);
         std::fflush(context.out);
     } else if (verb == "overlay") {
-        if (kelvane::SharedState* shared = Shared(context))
-            shared->overlayOpen = std::atoi(rest.c_str());
+        if (kelvane::SharedState* shared = Shared(context)) shared->overlayOpen = std::atoi(rest.c_str());
     } else if (verb == "background") {
         g_inBackground = true;
         OtherWindowTakesForeground();
@@ -359,8 +338,7 @@ bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHos
         TakeForeground(context.window);
     } else if (verb == "hidecursor") {
         // The game hides its cursor several times over.
-        for (int i = 0; i < std::atoi(rest.c_str()); ++i)
-            ShowCursor(FALSE);
+        for (int i = 0; i < std::atoi(rest.c_str()); ++i) ShowCursor(FALSE);
     } else if (verb == "sharedbackbuffer") {
         // The renderer publishes a smaller back buffer than the render size.
         int width = 0, height = 0;

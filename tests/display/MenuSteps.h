@@ -23,8 +23,7 @@ struct UObject;
 
 // An export of a loaded module by name, null when either is missing.
 template <typename T>
-T ExportOf(const char* module, const char* name)
-{
+T ExportOf(const char* module, const char* name) {
     HMODULE handle = GetModuleHandleA(module);
     return handle != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(handle, name))) : nullptr;
 }

@@ -17,20 +17,16 @@ const char* const kIntroMovies[] = {"Movies\\QELLogo.bik", "c:/x/Nvidia.bik", "M
 // ALIENBRAIN_intro.bik starts with none of the intro prefixes, so it plays like the others here.
 const char* const kOtherMovies[] = {"qe.bik", "Intro.bik", "myqel.bik", "ALIENBRAIN_intro.bik"};
 
-std::string MovieSteps()
-{
+std::string MovieSteps() {
     std::string steps = "open 640 480 0; frame; ";
     int i = 0;
-    for (const char* file : kIntroMovies)
-        steps += "movie intro" + std::to_string(i++) + " " + file + "; ";
+    for (const char* file : kIntroMovies) steps += "movie intro" + std::to_string(i++) + " " + file + "; ";
     i = 0;
-    for (const char* file : kOtherMovies)
-        steps += "movie other" + std::to_string(i++) + " " + file + "; ";
+    for (const char* file : kOtherMovies) steps += "movie other" + std::to_string(i++) + " " + file + "; ";
     return steps;
 }
 
-TEST(IntroMovies, IntroMoviesAreNeverOpenedAndTheEngineSeesThemFinish)
-{
+TEST(IntroMovies, IntroMoviesAreNeverOpenedAndTheEngineSeesThemFinish) {
     Game game("IntroSkip", kSkipIntro);
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run(MovieSteps())) << game.Dump();
@@ -42,8 +38,7 @@ TEST(IntroMovies, IntroMoviesAreNeverOpenedAndTheEngineSeesThemFinish)
         EXPECT_EQ(game.Get(report, "status"), "0") << kIntroMovies[i] << ": finished at once";
         // Only the first status question is answered for the skipped movie.
         EXPECT_EQ(game.Get(report, "statusAsked"), "1") << kIntroMovies[i];
-        EXPECT_EQ(FindLine(game.log, std::string("Skipping intro movie ") + kIntroMovies[i]) >= 0, true)
-            << game.Dump();
+        EXPECT_EQ(FindLine(game.log, std::string("Skipping intro movie ") + kIntroMovies[i]) >= 0, true) << game.Dump();
     }
     for (int i = 0; i < 4; ++i) {
         const std::string report = "other" + std::to_string(i);
@@ -55,8 +50,7 @@ TEST(IntroMovies, IntroMoviesAreNeverOpenedAndTheEngineSeesThemFinish)
     EXPECT_EQ(CountLines(game.log, "Skipping intro movie"), 3) << game.Dump();
 }
 
-TEST(IntroMovies, WithSkipIntroOffEveryMovieIsOpened)
-{
+TEST(IntroMovies, WithSkipIntroOffEveryMovieIsOpened) {
     Game game("IntroPlay", kPlayIntro);
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run(MovieSteps())) << game.Dump();
@@ -69,13 +63,13 @@ TEST(IntroMovies, WithSkipIntroOffEveryMovieIsOpened)
     EXPECT_EQ(CountLines(game.log, "Skipping intro movie"), 0);
 }
 
-TEST(MovieFrames, TheAspectIsPublishedDuringTheCopyAndTheRendererLetterboxesTheFrame)
-{
+TEST(MovieFrames, TheAspectIsPublishedDuringTheCopyAndTheRendererLetterboxesTheFrame) {
     Game game("MovieLetterbox", kPlayIntro);
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 0; frame; moviecopy four 640 480; "
-                         "pixels fourScreen 100 540 1820 540 960 540 300 540 1620 540; moviecopy wide 1920 800; "
-                         "pixels wideScreen 960 50 960 1030 960 540; moviecopy none 0 480; pixels noneScreen 100 540"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 0; frame; moviecopy four 640 480; "
+                 "pixels fourScreen 100 540 1820 540 960 540 300 540 1620 540; moviecopy wide 1920 800; "
+                 "pixels wideScreen 960 50 960 1030 960 540; moviecopy none 0 480; pixels noneScreen 100 540"))
         << game.Dump();
     EXPECT_EQ(game.Get("four", "before"), "0") << game.Dump();
     EXPECT_EQ(game.Get("four", "during"), "1.333333") << game.Dump();
@@ -97,8 +91,7 @@ TEST(MovieFrames, TheAspectIsPublishedDuringTheCopyAndTheRendererLetterboxesTheF
     EXPECT_EQ(game.Get("noneScreen", "100,540"), "204,51,34") << "without an aspect the frame fills the viewport";
 }
 
-TEST(MovieSound, TheEnginesDirectSoundOpenerReachesTheWaveOutOpener)
-{
+TEST(MovieSound, TheEnginesDirectSoundOpenerReachesTheWaveOutOpener) {
     Game game("MovieSound", kPlayIntro);
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; moviesound sound")) << game.Dump();
@@ -108,8 +101,7 @@ TEST(MovieSound, TheEnginesDirectSoundOpenerReachesTheWaveOutOpener)
     EXPECT_EQ(FindLine(journal, "binkw32 BinkOpenDirectSound"), -1);
 }
 
-TEST(TickRate, OnlyTheEnginesFixedLimitIsLifted)
-{
+TEST(TickRate, OnlyTheEnginesFixedLimitIsLifted) {
     Game game("TickRate", kPlayIntro);
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("tickrate fixed 120; tickrate sixty 60; tickrate zero 0; tickrate half 120.5")) << game.Dump();
@@ -119,17 +111,16 @@ TEST(TickRate, OnlyTheEnginesFixedLimitIsLifted)
     EXPECT_EQ(game.Get("half", "rate"), "120.5");
 }
 
-TEST(MovieHooks, EveryMovieAndTickHookIsInstalled)
-{
+TEST(MovieHooks, EveryMovieAndTickHookIsInstalled) {
     Game game("MovieHooks", kPlayIntro);
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 0; frame")) << game.Dump();
     for (const char* name : {"?Open@UPCVideoPlayerDevice@@UAEHPBD@Z", "?Play@UPCVideoPlayerDevice@@UAEXXZ",
                              "?uiGetStatus@UPCVideoPlayerDevice@@UAEIXZ", "?GetMaxTickRate@UGameEngine@@UAEMXZ",
                              "?Video_CopyTexToScreen@UD3DRenderDevice@@UAEXHHHH@Z"})
-        EXPECT_EQ(std::count(game.log.begin(), game.log.end(), std::string("Hooked ") + name), 1)
-            << name << "\n" << game.Dump();
+        EXPECT_EQ(std::count(game.log.begin(), game.log.end(), std::string("Hooked ") + name), 1) << name << "\n"
+                                                                                                  << game.Dump();
     EXPECT_GE(FindLine(game.log, "_BinkOpenDirectSound@4 in WinDrv.dll redirected"), 0) << game.Dump();
 }
 
-} // namespace
+}  // namespace

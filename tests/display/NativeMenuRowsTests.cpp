@@ -14,11 +14,11 @@ constexpr const char kStart[] = "open 640 480 0; frame; front; ";
 
 }  // namespace
 
-TEST(NativeMenuRows, KeysThroughTheControllerChangeAndTakeBackTheSettings)
-{
+TEST(NativeMenuRows, KeysThroughTheControllerChangeAndTakeBackTheSettings) {
     Game game("NativeMenuKeys");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run(std::string(kStart) + "gamepage video 5; tick; rowsreport injected; rowfocus Aspect ratio; "
+    ASSERT_TRUE(game.Run(std::string(kStart) +
+                         "gamepage video 5; tick; rowsreport injected; rowfocus Aspect ratio; "
                          "key 0x27 1 0; rowsreport right; key 0x1b 1 0; rowsreport escaped; frame"))
         << game.Dump();
     EXPECT_EQ(CountLines(game.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 1) << game.Dump();
@@ -35,8 +35,7 @@ TEST(NativeMenuRows, KeysThroughTheControllerChangeAndTakeBackTheSettings)
     EXPECT_EQ(CountLines(game.log, "Settings reloaded"), 2);
 }
 
-TEST(NativeMenuRows, AClickReachesTheRowAfterTheEnginesOwnHandling)
-{
+TEST(NativeMenuRows, AClickReachesTheRowAfterTheEnginesOwnHandling) {
     Game game("NativeMenuClick");
     ASSERT_TRUE(game.installed);
     // Mouse smoothing, the look page's sixth row below its aliases: 160..480 wide, from 366 to 390 high.
@@ -48,11 +47,11 @@ TEST(NativeMenuRows, AClickReachesTheRowAfterTheEnginesOwnHandling)
     EXPECT_EQ(game.Setting("MouseSmoothing"), "1");
 }
 
-TEST(NativeMenuRows, MainMenuFlagAndHeartbeatFollowTheActivePage)
-{
+TEST(NativeMenuRows, MainMenuFlagAndHeartbeatFollowTheActivePage) {
     Game game("NativeMenuMainFlag");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run(std::string(kStart) + "rowsreport before; gamepage main 0; tick; rowsreport main; "
+    ASSERT_TRUE(game.Run(std::string(kStart) +
+                         "rowsreport before; gamepage main 0; tick; rowsreport main; "
                          "gamepage video 5; tick; rowsreport video; gamepage main 0; tick; rowsreport again; "
                          "menu none; tick; rowsreport closed"))
         << game.Dump();

@@ -23,14 +23,12 @@ UObject* Controller() { return MenuHostController(0); }
 using PropertyOffsetFn = int32_t (*)(UObject*, const char*);
 using StringTextFn = const char* (*)(const FArray*);
 
-int32_t Offset(UObject* object, const char* name)
-{
+int32_t Offset(UObject* object, const char* name) {
     static auto offset = ExportOf<PropertyOffsetFn>("Core.dll", "StandIn_PropertyOffset");
     return object != nullptr ? offset(object, name) : -1;
 }
 
-std::string Text(UObject* object)
-{
+std::string Text(UObject* object) {
     static auto text = ExportOf<StringTextFn>("Core.dll", "StandIn_StringText");
     const int32_t at = Offset(object, "Text");
     return at >= 0 ? text(&FieldAt<FArray>(object, size_t(at))) : "";
@@ -38,16 +36,14 @@ std::string Text(UObject* object)
 
 UObject* ActivePage() { return FieldAt<UObject*>(Controller(), kControllerActivePage); }
 
-int32_t ControlCount(UObject* page)
-{
+int32_t ControlCount(UObject* page) {
     const int32_t at = Offset(page, "Controls");
     return at >= 0 ? FieldAt<FArray>(page, size_t(at)).Num : 0;
 }
 
-} // namespace
+}  // namespace
 
-bool RunNativeMenuStep(const std::string& verb, const std::string& rest, const MenuHostContext& context)
-{
+bool RunNativeMenuStep(const std::string& verb, const std::string& rest, const MenuHostContext& context) {
     if (verb == "gamepage") {
         char kind[32] = {};
         int count = 0;
@@ -61,13 +57,11 @@ bool RunNativeMenuStep(const std::string& verb, const std::string& rest, const M
     } else if (verb == "rowfocus") {
         UObject* page = ActivePage();
         const int32_t controls = Offset(page, "Controls"), focus = Offset(page, "FocusedControl");
-        if (controls < 0 || focus < 0)
-            return true;
+        if (controls < 0 || focus < 0) return true;
         const FArray& array = FieldAt<FArray>(page, size_t(controls));
         for (int32_t i = 0; i < array.Num; ++i) {
             UObject* control = static_cast<UObject**>(array.Data)[i];
-            if (Text(control) == rest)
-                FieldAt<UObject*>(page, size_t(focus)) = control;
+            if (Text(control) == rest) FieldAt<UObject*>(page, size_t(focus)) = control;
         }
     } else if (verb == "mouse") {
         int x = 0, y = 0;
@@ -84,8 +78,7 @@ bool RunNativeMenuStep(const std::string& verb, const std::string& rest, const M
         static auto text = ExportOf<StringTextFn>("Core.dll", "StandIn_StringText");
         std::string title = titleAt >= 0 ? text(&FieldAt<FArray>(page, size_t(titleAt))) : "";
         for (char& c : title)
-            if (c == ' ')
-                c = '_';
+            if (c == ' ') c = '_';
         std::fprintf(context.out, "%s: generation=%d mainMenuShown=%d heartbeat=%s controls=%d title=%s keyEvents=%d\n",
                      rest.c_str(), shared != nullptr ? int(shared->settingsGeneration) : -1,
                      shared != nullptr ? int(shared->mainMenuShown) : -1, age, ControlCount(page),

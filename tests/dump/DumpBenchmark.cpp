@@ -111,8 +111,8 @@ int main() {
     parameters.hDeviceWindow = window;
     parameters.Windowed = TRUE;
     IDirect3DDevice8* device = nullptr;
-    if (FAILED(direct3D->CreateDevice(0, d8::D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                      &parameters, &device)))
+    if (FAILED(direct3D->CreateDevice(0, d8::D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                                      &device)))
         return 2;
     IDirect3DDevice9Ex* device9 = nullptr;
     D3DPRESENT_PARAMETERS parameters9 = {};
@@ -122,8 +122,8 @@ int main() {
     parameters9.SwapEffect = D3DSWAPEFFECT_DISCARD;
     parameters9.hDeviceWindow = window;
     parameters9.Windowed = TRUE;
-    if (FAILED(direct3D9->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                         &parameters9, nullptr, &device9)))
+    if (FAILED(direct3D9->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters9,
+                                         nullptr, &device9)))
         return 3;
 
     const Format formats[] = {{"A8R8G8B8", D3DFMT_A8R8G8B8, kSide * 4, kSide},
@@ -145,11 +145,11 @@ int main() {
         const double hashOnly = RendererUploads(device, f, kRounds, false);
         const double fresh = RendererUploads(device, f, kNewContentRounds, true);
         const double mb = double(f.rowBytes) * f.rows / (1024.0 * 1024.0);
-        std::printf("  %-8s Direct3D 9 alone %7.2f | dump off %7.2f (ratio %.3f) | on, dumped before %7.2f | "
-                    "on, new content %7.2f\n",
-                    f.name, direct, off, off / direct, hashOnly, fresh);
-        std::printf("  %-8s hash alone: about %.0f MB/s over %.1f MB\n", f.name, mb / ((hashOnly - off) / 1000.0),
-                    mb);
+        std::printf(
+            "  %-8s Direct3D 9 alone %7.2f | dump off %7.2f (ratio %.3f) | on, dumped before %7.2f | "
+            "on, new content %7.2f\n",
+            f.name, direct, off, off / direct, hashOnly, fresh);
+        std::printf("  %-8s hash alone: about %.0f MB/s over %.1f MB\n", f.name, mb / ((hashOnly - off) / 1000.0), mb);
     }
     GetSettings().DumpTextures = false;
     device->Release();

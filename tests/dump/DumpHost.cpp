@@ -69,8 +69,10 @@ void Probe() {
     uint32_t pixel = 0;
     if (SUCCEEDED(g_device->CreateImageSurface(64, 64, D3DFMT_A8R8G8B8, &image))) {
         D3DLOCKED_RECT locked = {};
-        if (SUCCEEDED(g_device->GetFrontBuffer(image)) && SUCCEEDED(image->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            pixel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + 60 * locked.Pitch + 60 * 4);
+        if (SUCCEEDED(g_device->GetFrontBuffer(image)) &&
+            SUCCEEDED(image->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            pixel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + 60 * locked.Pitch +
+                                                       60 * 4);
             image->UnlockRect();
         }
         image->Release();
@@ -89,8 +91,8 @@ int main(int argc, char** argv) {
     windowClass.lpszClassName = L"DumpHostGame";
     RegisterClassW(&windowClass);
     // Below the visible screen: no other test reads it back.
-    HWND window = CreateWindowExW(0, L"DumpHostGame", L"Dump host", WS_POPUP, 0, 1200, 64, 64, nullptr,
-                                  nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, L"DumpHostGame", L"Dump host", WS_POPUP, 0, 1200, 64, 64, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS parameters = {};
     parameters.BackBufferWidth = 64;
@@ -112,8 +114,10 @@ int main(int argc, char** argv) {
     g_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     g_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "probe") == 0) Probe();
-        else Upload(argv[i]);
+        if (strcmp(argv[i], "probe") == 0)
+            Probe();
+        else
+            Upload(argv[i]);
     }
     for (IDirect3DTexture8* texture : g_textures) {
         g_device->SetTexture(0, nullptr);

@@ -89,8 +89,8 @@ std::vector<uint8_t> ReadWithImageMagick(const GameFolder& folder, const std::ws
 
 std::string Identify(const GameFolder& folder, const std::wstring& file) {
     const std::wstring out = folder.File(file + L".txt");
-    RunUnixCommand("/usr/bin/identify -format '%m %wx%h' '" + UnixPath(folder.File(file)) + "' > '" +
-                   UnixPath(out) + "' 2>&1");
+    RunUnixCommand("/usr/bin/identify -format '%m %wx%h' '" + UnixPath(folder.File(file)) + "' > '" + UnixPath(out) +
+                   "' 2>&1");
     return folder.ReadFile(file + L".txt");
 }
 

@@ -160,12 +160,22 @@ std::vector<DecodeCase> DecodeCases() {
     std::vector<DecodeCase> cases = {
         {"A8R8G8B8", 21, 2, 1, 8, Bytes32({0x11223344, 0x80FF0000}), {0x11223344, 0x80FF0000}},
         {"X8R8G8B8", 22, 2, 1, 8, Bytes32({0x00123456, 0x7FABCDEF}), {0xFF123456, 0xFFABCDEF}},
-        {"R5G6B5", 23, 4, 1, 8, Bytes16({0xF800, 0x07E0, 0x001F, 0x8410}),
+        {"R5G6B5",
+         23,
+         4,
+         1,
+         8,
+         Bytes16({0xF800, 0x07E0, 0x001F, 0x8410}),
          {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF838183}},
         {"X1R5G5B5", 24, 3, 1, 6, Bytes16({0x7C00, 0x83E0, 0x4210}), {0xFFFF0000, 0xFF00FF00, 0xFF838383}},
         {"A1R5G5B5", 25, 2, 1, 4, Bytes16({0x7C00, 0x83E0}), {0x00FF0000, 0xFF00FF00}},
         {"A4R4G4B4", 26, 2, 1, 4, Bytes16({0x1234, 0xF0A5}), {0x11223344, 0xFF00AA55}},
-        {"A8 odd width", 28, 3, 2, 3, {0x00, 0x80, 0xFF, 0x01, 0x02, 0x03},
+        {"A8 odd width",
+         28,
+         3,
+         2,
+         3,
+         {0x00, 0x80, 0xFF, 0x01, 0x02, 0x03},
          {0x00FFFFFF, 0x80FFFFFF, 0xFFFFFFFF, 0x01FFFFFF, 0x02FFFFFF, 0x03FFFFFF}},
         {"P8 as grey", 41, 3, 1, 3, {0x40, 0x00, 0xFF}, {0xFF404040, 0xFF000000, 0xFFFFFFFF}},
         {"L8", 50, 1, 3, 1, {0xC0, 0x10, 0x7F}, {0xFFC0C0C0, 0xFF101010, 0xFF7F7F7F}},
@@ -175,12 +185,17 @@ std::vector<DecodeCase> DecodeCases() {
         {"DXT1 1x1", kDxt1, 1, 1, 8, kRedBlueBlock, {red}},
         {"DXT1 3x2", kDxt1, 3, 2, 8, kRedBlueBlock, Rows(3, 2, {red, blue, 0xFFAA0055})},
         {"DXT5 six-step alpha", kDxt5, 4, 4, 16, Concat(AlphaBlock(0, 255), kRedBlueBlock),
-         WithAlpha(Rows(4, 4, {red, blue, 0xFFAA0055, 0xFF5500AA}), {0, 255, 51, 102, 153, 204, 0, 255, 0, 255, 51,
-                                                                     102, 153, 204, 0, 255})},
+         WithAlpha(Rows(4, 4, {red, blue, 0xFFAA0055, 0xFF5500AA}),
+                   {0, 255, 51, 102, 153, 204, 0, 255, 0, 255, 51, 102, 153, 204, 0, 255})},
         {"DXT5 eight-step alpha", kDxt5, 4, 4, 16, Concat(AlphaBlock(200, 40), kRedBlueBlock),
          WithAlpha(Rows(4, 4, {red, blue, 0xFFAA0055, 0xFF5500AA}),
                    {200, 40, 177, 154, 131, 108, 85, 62, 200, 40, 177, 154, 131, 108, 85, 62})},
-        {"DXT5 2x3", kDxt5, 2, 3, 16, Concat(AlphaBlock(0, 255), kRedBlueBlock),
+        {"DXT5 2x3",
+         kDxt5,
+         2,
+         3,
+         16,
+         Concat(AlphaBlock(0, 255), kRedBlueBlock),
          {0x00FF0000, 0xFF0000FF, 0x99FF0000, 0xCC0000FF, 0x00FF0000, 0xFF0000FF}},
     };
     // DXT3: pixel k's alpha is nibble k of the first eight bytes.
@@ -327,9 +342,22 @@ TEST(TextureDumpBitmap, HeaderAndPixelsAreWrittenAsTheFileFormatGivesThem) {
         size_t offset, size;
         uint32_t value;
     };
-    for (const Expected e : {Expected{0, 2, 0x4D42}, {2, 4, 58}, {6, 4, 0}, {10, 4, 54}, {14, 4, 40}, {18, 4, 1},
-                             {22, 4, 0xFFFFFFFF}, {26, 2, 1}, {28, 2, 32}, {30, 4, 0}, {34, 4, 0}, {38, 4, 0},
-                             {42, 4, 0}, {46, 4, 0}, {50, 4, 0}, {54, 4, 0x80112233}})
+    for (const Expected e : {Expected{0, 2, 0x4D42},
+                             {2, 4, 58},
+                             {6, 4, 0},
+                             {10, 4, 54},
+                             {14, 4, 40},
+                             {18, 4, 1},
+                             {22, 4, 0xFFFFFFFF},
+                             {26, 2, 1},
+                             {28, 2, 32},
+                             {30, 4, 0},
+                             {34, 4, 0},
+                             {38, 4, 0},
+                             {42, 4, 0},
+                             {46, 4, 0},
+                             {50, 4, 0},
+                             {54, 4, 0x80112233}})
         EXPECT_EQ(Field(bytes, e.offset, e.size), e.value) << "offset " << e.offset;
     EXPECT_FALSE(folder.Exists(L"one.bmp.tmp"));
 

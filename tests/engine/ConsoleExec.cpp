@@ -25,7 +25,9 @@ void* GLog = &g_logDevice;
 // UObject::StaticExec(command, output device) -> whether a handler took the command (SET always is).
 extern "C" STANDIN_HOOKABLE int32_t __cdecl UObject_StaticExec(const char* command, void* output) {
     StandIn_Journal("UObject::StaticExec %s output=%s", command ? command : "(null)",
-                    output == &g_logDevice ? "GLog" : output ? "other" : "null");
+                    output == &g_logDevice ? "GLog"
+                    : output               ? "other"
+                                           : "null");
     if (output == &g_logDevice) ++g_logDevice.lines;
     return command && _strnicmp(command, "SET ", 4) == 0 ? 1 : 0;
 }

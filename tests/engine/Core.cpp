@@ -245,14 +245,15 @@ extern "C" const char* StandIn_StringText(const FArray* string) {
 // ---- Decorated exports: UObject, FName, FArray ----
 
 extern "C" STANDIN_HOOKABLE UObject* UObject_StaticFindObject(UClass* objectClass, UObject* outer, const char* name,
-                                                             int32_t exactClass) {
+                                                              int32_t exactClass) {
     StandIn_Journal("StaticFindObject %s %s", objectClass ? StandIn_NameText(objectClass->Name.Index) : "(any)",
                     name ? name : "(null)");
     if (!name) return nullptr;
     // The stand-in keeps no packages: all its objects live inside one, so only the any-package outer (-1) finds
     // them. A null outer asks for top-level packages, another object for that object's contents: none here.
     if (outer != reinterpret_cast<UObject*>(intptr_t(-1))) {
-        StandIn_Journal("StaticFindObject outer=%p: not the any-package outer, nothing found", static_cast<void*>(outer));
+        StandIn_Journal("StaticFindObject outer=%p: not the any-package outer, nothing found",
+                        static_cast<void*>(outer));
         return nullptr;
     }
     for (UObject* object : Objects()) {
@@ -273,7 +274,7 @@ extern "C" STANDIN_THISCALL STANDIN_HOOKABLE int32_t UObject_IsA(const UObject* 
 
 // FName(text, find mode, flag): mode 0 only finds (index 0, "None", when the name is unknown), mode 1 adds.
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE FName* FName_Construct(FName* self, const char* text, int32_t findMode,
-                                                                   bool flag) {
+                                                                    bool flag) {
     self->Index = 0;
     if (!text) return self;
     auto& names = Names();
@@ -294,7 +295,7 @@ std::map<const UObject*, UStruct*>& States() {
 // Like the engine: without the global flag the functions of the object's current state come first; with it,
 // only its class's own.
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE UFunction* UObject_FindFunction(const UObject* self, FName name,
-                                                                            int32_t global) {
+                                                                             int32_t global) {
     UClass* functionClass = StandIn_FindClass("Function");
     auto state = States().find(self);
     if (!global && state != States().end())
@@ -308,7 +309,7 @@ extern "C" STANDIN_THISCALL STANDIN_HOOKABLE UFunction* UObject_FindFunction(con
 
 // Like the engine: the function runs on its own copy of the parameters, which is copied back afterwards.
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UObject_ProcessEvent(UObject* self, UFunction* function, void* parms,
-                                                                      void* result) {
+                                                                       void* result) {
     StandIn_Journal("ProcessEvent %s.%s", StandIn_NameText(self->Class->Name.Index),
                     StandIn_NameText(function->Name.Index));
     std::vector<uint8_t> frame(function->ParmsSize + 16u, 0);
@@ -318,7 +319,7 @@ extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UObject_ProcessEvent(UObject* 
 }
 
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void FArray_Insert(FArray* self, int32_t index, int32_t count,
-                                                               int32_t elementSize) {
+                                                                int32_t elementSize) {
     StandIn_Journal("FArray::Insert index=%d count=%d size=%d", index, count, elementSize);
     if (index < 0 || index > self->Num || count < 0) {
         StandIn_Journal("FArray::Insert out of range");
@@ -409,13 +410,13 @@ void LoadConfigFile() {
          section += strlen(section) + 1) {
         std::vector<char> entries(65536);
         DWORD size = GetPrivateProfileSectionA(section, entries.data(), DWORD(entries.size()), path.c_str());
-        for (const char* entry = entries.data(); entry < entries.data() + size && *entry;
-             entry += strlen(entry) + 1) {
+        for (const char* entry = entries.data(); entry < entries.data() + size && *entry; entry += strlen(entry) + 1) {
             const char* equals = strchr(entry, '=');
             if (equals) g_configValues[section][std::string(entry, equals)] = equals + 1;
         }
     }
-    if (!g_configValues["Engine.Engine"].count("GameEngine")) g_configValues["Engine.Engine"]["GameEngine"] = "Engine.GameEngine";
+    if (!g_configValues["Engine.Engine"].count("GameEngine"))
+        g_configValues["Engine.Engine"]["GameEngine"] = "Engine.GameEngine";
 }
 
 }  // namespace
@@ -434,8 +435,10 @@ extern "C" void StandIn_InitEngine(const char* configMode) {
     g_config.vtable = g_configTable;
     g_config.sections = &g_configValues;
     std::string mode = configMode ? configMode : "normal";
-    if (mode == "normal") GConfig = &g_config;
-    else if (mode == "garbage") GConfig = &g_garbageCache;
+    if (mode == "normal")
+        GConfig = &g_config;
+    else if (mode == "garbage")
+        GConfig = &g_garbageCache;
     else if (mode == "nullslots") {
         static ConfigCache broken;
         broken.vtable = g_nullTable;
@@ -482,6 +485,8 @@ extern "C" UFunction* StandIn_DefineStateFunction(UStruct* state, const char* na
 }
 
 extern "C" void StandIn_SetState(UObject* object, UStruct* state) {
-    if (state) States()[object] = state;
-    else States().erase(object);
+    if (state)
+        States()[object] = state;
+    else
+        States().erase(object);
 }

@@ -24,7 +24,7 @@ extern "C" void __cdecl StandInSetMaxTickRate(float rate) { g_maxTickRate = rate
 // UPlayerInput::SmoothMouse(mouse value, delta time, three outputs): the engine's own averaging, with outputs
 // a test can tell apart from the raw value.
 extern "C" STANDIN_THISCALL STANDIN_HOOKABLE void UPlayerInput_SmoothMouse(UObject* self, float mouse, float deltaTime,
-                                                                            float& first, float& second, float& third) {
+                                                                           float& first, float& second, float& third) {
     StandIn_Journal("UPlayerInput::SmoothMouse %g", mouse);
     first = mouse * 0.25f;
     second = 7.0f;

@@ -27,11 +27,11 @@ struct FName {
 };
 
 struct UObject {
-    void** VTable;              // 0x00
-    int32_t ObjectIndex;        // 0x04
-    uint8_t Reserved08[0x18];   // 0x08
-    FName Name;                 // 0x20
-    UClass* Class;              // 0x24
+    void** VTable;             // 0x00
+    int32_t ObjectIndex;       // 0x04
+    uint8_t Reserved08[0x18];  // 0x08
+    FName Name;                // 0x20
+    UClass* Class;             // 0x24
 };
 
 struct UField : UObject {
@@ -40,35 +40,35 @@ struct UField : UObject {
 };
 
 struct UProperty : UField {
-    int32_t ArrayDim;            // 0x30
-    int32_t Offset;              // 0x34 value offset in the object, or in the parameter block
-    int32_t ElementSize;         // 0x38 (stand-in)
-    uint8_t Reserved3C[0x28];    // 0x3C
-    union {                      // 0x64: depends on the property class
-        uint32_t BitMask;        // BoolProperty
-        void* Struct;            // StructProperty: its element struct
-        UClass* PropertyClass;   // ObjectProperty
+    int32_t ArrayDim;           // 0x30
+    int32_t Offset;             // 0x34 value offset in the object, or in the parameter block
+    int32_t ElementSize;        // 0x38 (stand-in)
+    uint8_t Reserved3C[0x28];   // 0x3C
+    union {                     // 0x64: depends on the property class
+        uint32_t BitMask;       // BoolProperty
+        void* Struct;           // StructProperty: its element struct
+        UClass* PropertyClass;  // ObjectProperty
     };
 };
 
 struct UStruct : UField {
-    uint8_t Reserved30[0x10];    // 0x30
-    UField* Children;            // 0x40 first child field
-    uint8_t Reserved44[0x28];    // 0x44
+    uint8_t Reserved30[0x10];  // 0x30
+    UField* Children;          // 0x40 first child field
+    uint8_t Reserved44[0x28];  // 0x44
 };
 
 // A script function of the stand-in: its "code" is a native C++ body that reads and writes the frame.
 using NativeFunction = void (*)(UObject* self, UFunction* function, uint8_t* frame);
 
 struct UFunction : UStruct {
-    uint16_t ParmsSize;          // 0x6C parameter block size in bytes
+    uint16_t ParmsSize;  // 0x6C parameter block size in bytes
     uint16_t Reserved6E;
-    NativeFunction Native;       // 0x70 (stand-in)
+    NativeFunction Native;  // 0x70 (stand-in)
 };
 
 struct UClass : UStruct {
-    uint8_t Reserved6C[0x14];    // 0x6C
-    uint32_t InstanceSize;       // 0x80 (stand-in) bytes of a new object of this class
+    uint8_t Reserved6C[0x14];  // 0x6C
+    uint32_t InstanceSize;     // 0x80 (stand-in) bytes of a new object of this class
 };
 
 // The engine's objects are not standard-layout C++ types, but g++ lays out these single-inheritance chains

@@ -5,13 +5,13 @@
 namespace standin {
 
 struct EngineViewportRecord {
-    int32_t execCalls;          // commands that reached the engine's own UViewport::Exec
-    char lastExec[128];         // the last of them
-    int32_t unrecognized;       // commands no handler took
-    char consoleOutput[256];    // the console's last line
+    int32_t execCalls;        // commands that reached the engine's own UViewport::Exec
+    char lastExec[128];       // the last of them
+    int32_t unrecognized;     // commands no handler took
+    char consoleOutput[256];  // the console's last line
 };
 
 using ConsoleCommandFn = int32_t(__cdecl*)(void* viewport, const char* command);
 using EngineViewportRecordFn = EngineViewportRecord*(__cdecl*)();
 
-} // namespace standin
+}  // namespace standin

@@ -30,18 +30,18 @@ struct UFont : UObject {
 
 struct FMipmap {
     uint8_t Reserved00[4];
-    int32_t USize;              // 0x04
-    int32_t VSize;              // 0x08
+    int32_t USize;  // 0x04
+    int32_t VSize;  // 0x08
     uint8_t Reserved0C[0x10];
-    void* Data;                 // 0x1C
-    int32_t DataSize;           // 0x20
+    void* Data;        // 0x1C
+    int32_t DataSize;  // 0x20
 };
 
 struct UTexture : UObject {
     uint8_t Reserved28[0x24];
-    uint8_t Format;             // 0x4C: the engine's texture format (5: 32-bit BGRA)
+    uint8_t Format;  // 0x4C: the engine's texture format (5: 32-bit BGRA)
     uint8_t Reserved4D[0x37];
-    FArray Mips;                // 0x84 (FMipmap)
+    FArray Mips;  // 0x84 (FMipmap)
 };
 
 // The render interface's view of a texture, as the render device reads it for upload.
@@ -85,10 +85,8 @@ struct StandInFontSpec {
 // PoliceF16's second page holds codes 256 and up, which are never drawn. VarnTitleFont is not one of the
 // fonts whose pages are replaced.
 constexpr StandInFontSpec kStandInFonts[] = {
-    {"PoliceF16", 256, 2, 256, 256, 16, 16, 2, 16},
-    {"PoliceF20", 64, 4, 128, 128, 16, 16, 4, 64},
-    {"VarnSmallFont", 256, 1, 128, 128, 8, 8, 0, 256},
-    {"VarnConsoleFont", 256, 1, 256, 128, 16, 8, 0, 256},
+    {"PoliceF16", 256, 2, 256, 256, 16, 16, 2, 16},    {"PoliceF20", 64, 4, 128, 128, 16, 16, 4, 64},
+    {"VarnSmallFont", 256, 1, 128, 128, 8, 8, 0, 256}, {"VarnConsoleFont", 256, 1, 256, 128, 16, 8, 0, 256},
     {"VarnTitleFont", 256, 1, 64, 64, 16, 16, 0, 16},
 };
 

@@ -46,8 +46,8 @@ int32_t __cdecl StandInUploadFontPage(const char* font, int32_t page, int32_t mo
     if (!device || !source || !getUTexture || !getData || !getRaw) return -1;
     const FMipmap& mip = static_cast<const FMipmap*>(getUTexture(source)->Mips.Data)[0];
     IDirect3DTexture8* texture = nullptr;
-    if (FAILED(device->CreateTexture(UINT(mip.USize), UINT(mip.VSize), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                     &texture)))
+    if (FAILED(
+            device->CreateTexture(UINT(mip.USize), UINT(mip.VSize), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
         return -1;
     D3DLOCKED_RECT locked = {};
     if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
@@ -114,7 +114,8 @@ uint32_t __cdecl StandInFramePixel(int32_t x, int32_t y) {
     if (x >= 0 && y >= 0 && UINT(x) < desc.Width && UINT(y) < desc.Height &&
         SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, D3DFMT_A8R8G8B8, &image))) {
         D3DLOCKED_RECT locked = {};
-        if (SUCCEEDED(device->GetFrontBuffer(image)) && SUCCEEDED(image->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        if (SUCCEEDED(device->GetFrontBuffer(image)) &&
+            SUCCEEDED(image->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
             pixel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
                                                        size_t(y) * locked.Pitch + size_t(x) * 4);
             image->UnlockRect();

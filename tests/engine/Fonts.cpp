@@ -83,8 +83,8 @@ STANDIN_THISCALL STANDIN_HOOKABLE UTexture* FStaticTexture_GetUTexture(FStaticTe
 
 // FStaticTexture::GetTextureData(mip, destination, stride, format, flag): the mip's rows into the destination.
 STANDIN_THISCALL STANDIN_HOOKABLE void FStaticTexture_GetTextureData(FStaticTexture* self, int32_t mip,
-                                                                     void* destination, int32_t stride,
-                                                                     int32_t format, int32_t flag) {
+                                                                     void* destination, int32_t stride, int32_t format,
+                                                                     int32_t flag) {
     StandIn_Journal("FStaticTexture::GetTextureData %s mip=%d format=%d", StandIn_NameText(self->Texture->Name.Index),
                     mip, format);
     if (mip < 0 || mip >= self->Texture->Mips.Num || !destination) return;

@@ -14,14 +14,14 @@ namespace {
 
 // Instance layout of the GUI classes (object header 0x28 bytes, then the properties).
 constexpr int32_t kWinLeft = 0x28, kWinTop = 0x2C, kWinWidth = 0x30, kWinHeight = 0x34;
-constexpr int32_t kFlags = 0x38;       // bVisible = bit 0, bChecked = bit 1, bUseBorder = bit 2
-constexpr int32_t kText = 0x3C;        // StrProperty
+constexpr int32_t kFlags = 0x38;  // bVisible = bit 0, bChecked = bit 1, bUseBorder = bit 2
+constexpr int32_t kText = 0x3C;   // StrProperty
 constexpr int32_t kComponentSize = 0x48;
-constexpr int32_t kControls = 0x48;    // ArrayProperty of control references
+constexpr int32_t kControls = 0x48;  // ArrayProperty of control references
 constexpr int32_t kMultiSize = 0x54;
 constexpr int32_t kScaleTo = 0x54, kTitleText = 0x58;  // pages
 constexpr int32_t kPageSize = 0x64;
-constexpr int32_t kIndex = 0x54, kItems = 0x58;        // combo: selected index, its items (array of strings)
+constexpr int32_t kIndex = 0x54, kItems = 0x58;  // combo: selected index, its items (array of strings)
 constexpr int32_t kComboSize = 0x64;
 
 template <typename T>

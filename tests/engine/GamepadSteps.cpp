@@ -35,7 +35,8 @@ bool RunGamepadStep(const std::string& verb, const std::string& rest) {
     if (!journal) return verb == "loadmap" || verb == "inputinit" || verb == "inputupdate";
     if (verb == "loadmap") {
         auto loadMap = ExportOf<LoadMapFn>(
-            "Engine.dll", "?LoadMap@UGameEngine@@UAEPAVULevel@@ABVFURL@@PAVUPendingLevel@@PBV?$TMap@VFString@@V1@@@AAVFString@@@Z");
+            "Engine.dll",
+            "?LoadMap@UGameEngine@@UAEPAVULevel@@ABVFURL@@PAVUPendingLevel@@PBV?$TMap@VFString@@V1@@@AAVFString@@@Z");
         if (!loadMap) return journal("loadmap: function not available"), true;
         standin::MapUrl url{rest.c_str()};
         standin::FArray error{};

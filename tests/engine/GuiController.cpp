@@ -62,7 +62,7 @@ STANDIN_THISCALL STANDIN_HOOKABLE void UGUIController_NativePostRender(UObject* 
 
 // UGUIController::NativeKeyEvent(key&, action&, delta) -> handled.
 STANDIN_THISCALL STANDIN_HOOKABLE int32_t UGUIController_NativeKeyEvent(UObject* self, uint8_t* key, uint8_t* action,
-                                                                      float delta) {
+                                                                        float delta) {
     ++g_record.keyEvents;
     g_record.lastKey = key ? *key : -1;
     g_record.lastAction = action ? *action : -1;
@@ -80,8 +80,8 @@ UObject* __cdecl StandInGuiController(int32_t index) {
     if (index < 0 || index >= 16) return nullptr;
     if (g_controllers[index] == nullptr) {
         // Whole pages of their own, so that a destroyed controller leaves no readable memory behind.
-        auto* controller = static_cast<UObject*>(
-            VirtualAlloc(nullptr, kControllerSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        auto* controller =
+            static_cast<UObject*>(VirtualAlloc(nullptr, kControllerSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
         controller->VTable = const_cast<void**>(ControllerTable());
         controller->Name.Index = StandIn_Name("GUIController");
         controller->Class = StandIn_FindClass("GUIController");

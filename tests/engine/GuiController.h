@@ -17,8 +17,8 @@ constexpr size_t kControllerMouseX = 0x90;         // int32, and the previous po
 constexpr size_t kControllerMouseY = 0x94;
 constexpr size_t kControllerPreviousMouseX = 0x98;
 constexpr size_t kControllerPreviousMouseY = 0x9C;
-constexpr size_t kControllerFlags = 0x110;         // uint32; bit 0: the mouse moved on its own
-constexpr int kControllerMouseMovedSlot = 33;      // virtual (float x, float y)
+constexpr size_t kControllerFlags = 0x110;     // uint32; bit 0: the mouse moved on its own
+constexpr int kControllerMouseMovedSlot = 33;  // virtual (float x, float y)
 constexpr int kControllerSlots = 40;
 
 // A menu (the controller's active menu).
@@ -34,12 +34,12 @@ struct GuiControllerRecord {
     int32_t postRenders;
     uint32_t menuFlagsInPostRender;  // the active menu's flags while the engine drew it
     int32_t keyEvents;
-    int32_t lastKey;                 // -1 for a null reference
+    int32_t lastKey;  // -1 for a null reference
     int32_t lastAction;
     float lastKeyDelta;
-    int32_t keyMouseX;               // the controller's mouse when the key event reached the engine
+    int32_t keyMouseX;  // the controller's mouse when the key event reached the engine
     int32_t keyMouseY;
-    int32_t mouseMovedCalls;         // slot 33
+    int32_t mouseMovedCalls;  // slot 33
     float mouseMovedX;
     float mouseMovedY;
 };

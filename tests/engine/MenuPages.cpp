@@ -22,8 +22,8 @@ constexpr int32_t kControls = 0x48;
 constexpr int32_t kScaleTo = 0x54, kTitleText = 0x58;
 constexpr int32_t kIndex = 0x54, kItems = 0x58;
 // Added here.
-constexpr int32_t kFocusedControl = 0x64;   // any page
-constexpr int32_t kFirstBoxWidth = 0xA8;    // combo
+constexpr int32_t kFocusedControl = 0x64;  // any page
+constexpr int32_t kFirstBoxWidth = 0xA8;   // combo
 constexpr int32_t kResCombo = 0xB0, kDefaultButton = 0xB4, kLineSpace = 0xB8, kYOrg = 0xBC, kOnRes = 0xC0;
 constexpr int32_t kVideoPageSize = 0xC4;
 constexpr int32_t kInvMouseCheck = 0xB0, kAliasCount = 0xB4, kKeyNames = 0xB8;
@@ -225,10 +225,14 @@ void standin::DefineMenuPageClasses() {
 
 extern "C" UObject* StandIn_NewMenuPage(const char* kind, int32_t count) {
     UObject* page = nullptr;
-    if (strcmp(kind, "video") == 0) page = NewVideoPage(count, false);
-    else if (strcmp(kind, "video-swapped") == 0) page = NewVideoPage(count, true);
-    else if (strcmp(kind, "look") == 0) page = NewLookPage(count);
-    else if (strcmp(kind, "main") == 0) page = NewPage("VarnMenu", "Main");
+    if (strcmp(kind, "video") == 0)
+        page = NewVideoPage(count, false);
+    else if (strcmp(kind, "video-swapped") == 0)
+        page = NewVideoPage(count, true);
+    else if (strcmp(kind, "look") == 0)
+        page = NewLookPage(count);
+    else if (strcmp(kind, "main") == 0)
+        page = NewPage("VarnMenu", "Main");
     StandIn_Journal("page %s %s", kind, page ? ClassName(page) : "(none)");
     return page;
 }

@@ -24,7 +24,7 @@ extern "C" {
 
 // UD3DRenderDevice::Video_CopyTexToScreen(frame width, frame height, two more 32-bit values).
 STANDIN_THISCALL STANDIN_HOOKABLE void UD3DRenderDevice_Video_CopyTexToScreen(UObject* self, int32_t a, int32_t b,
-                                                                             int32_t c, int32_t d) {
+                                                                              int32_t c, int32_t d) {
     StandIn_Journal("UD3DRenderDevice::Video_CopyTexToScreen %d %d %d %d", a, b, c, d);
     ++g_record.copies;
     g_record.aspectDuringCopy = g_shared ? g_shared->movieAspect : -1.0f;
@@ -42,7 +42,9 @@ STANDIN_THISCALL STANDIN_HOOKABLE void UD3DRenderDevice_Video_CopyTexToScreen(UO
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-void __cdecl StandInSetSharedState(void* sharedState) { g_shared = static_cast<const kelvane::SharedState*>(sharedState); }
+void __cdecl StandInSetSharedState(void* sharedState) {
+    g_shared = static_cast<const kelvane::SharedState*>(sharedState);
+}
 MovieCopyRecord* __cdecl StandInMovieCopyRecord() { return &g_record; }
 
 }  // extern "C"

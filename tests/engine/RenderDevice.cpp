@@ -18,8 +18,7 @@ IDirect3DDevice8* g_device = nullptr;
 using ArrayEmptyFn = void(STANDIN_THISCALL*)(void* array, int32_t elementSize, int32_t slack);
 using ArrayAddFn = int32_t(STANDIN_THISCALL*)(void* array, int32_t count, int32_t elementSize);
 
-void ReadBackBuffer()
-{
+void ReadBackBuffer() {
     IDirect3DSurface8* surface = nullptr;
     if (g_device != nullptr && SUCCEEDED(g_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface)) &&
         surface != nullptr) {
@@ -36,12 +35,9 @@ void ReadBackBuffer()
 int32_t g_maxWidth = 0;
 int32_t g_maxHeight = 0;
 
-bool SetMode(HWND window, int32_t width, int32_t height)
-{
-    if (g_maxWidth > 0 && width > g_maxWidth)
-        width = g_maxWidth;
-    if (g_maxHeight > 0 && height > g_maxHeight)
-        height = g_maxHeight;
+bool SetMode(HWND window, int32_t width, int32_t height) {
+    if (g_maxWidth > 0 && width > g_maxWidth) width = g_maxWidth;
+    if (g_maxHeight > 0 && height > g_maxHeight) height = g_maxHeight;
     D3DPRESENT_PARAMETERS params{};
     params.BackBufferWidth = static_cast<UINT>(width);
     params.BackBufferHeight = static_cast<UINT>(height);
@@ -56,17 +52,16 @@ bool SetMode(HWND window, int32_t width, int32_t height)
     if (g_device == nullptr) {
         using CreateFn = IDirect3D8*(WINAPI*)(UINT);
         HMODULE d3d8 = LoadLibraryA("d3d8.dll");
-        auto create = d3d8 != nullptr ? reinterpret_cast<CreateFn>(
-                                            reinterpret_cast<void*>(GetProcAddress(d3d8, "Direct3DCreate8")))
-                                      : nullptr;
-        if (g_d3d == nullptr && create != nullptr)
-            g_d3d = create(D3D_SDK_VERSION);
+        auto create = d3d8 != nullptr
+                          ? reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(d3d8, "Direct3DCreate8")))
+                          : nullptr;
+        if (g_d3d == nullptr && create != nullptr) g_d3d = create(D3D_SDK_VERSION);
         if (g_d3d == nullptr) {
             g_record.lastResult = static_cast<int32_t>(E_FAIL);
             return false;
         }
-        result = g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &g_device);
+        result = g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                     &params, &g_device);
         g_record.deviceCreated = SUCCEEDED(result) ? 1 : 0;
     } else {
         result = g_device->Reset(&params);
@@ -76,35 +71,32 @@ bool SetMode(HWND window, int32_t width, int32_t height)
     return SUCCEEDED(result);
 }
 
-} // namespace
+}  // namespace
 
 IDirect3DDevice8* StandInDevice8() { return g_device; }
 
-} // namespace standin
+}  // namespace standin
 
 using namespace standin;
 
 extern "C" {
 
-STANDIN_HOOKABLE int32_t STANDIN_THISCALL UD3DRenderDevice_SetRes(void* device, void* viewport, int32_t width, int32_t height,
-                                                        int32_t fullscreen)
-{
+STANDIN_HOOKABLE int32_t STANDIN_THISCALL UD3DRenderDevice_SetRes(void* device, void* viewport, int32_t width,
+                                                                  int32_t height, int32_t fullscreen) {
     StandIn_Journal("UD3DRenderDevice::SetRes %dx%d fullscreen=%d", width, height, fullscreen);
     ++g_record.setResCalls;
     g_record.setResWidth = width;
     g_record.setResHeight = height;
     g_record.setResFullscreen = fullscreen;
     HWND window = viewport != nullptr ? FieldAt<HWND>(viewport, kViewportWindow) : nullptr;
-    if (window == nullptr) // no viewport window of ours: nothing to set up
+    if (window == nullptr)  // no viewport window of ours: nothing to set up
         return 1;
-    if (width <= 0 || height <= 0)
-        return 0;
+    if (width <= 0 || height <= 0) return 0;
     return SetMode(window, width, height) ? 1 : 0;
 }
 
 // The engine's own list: the display modes it knows.
-STANDIN_HOOKABLE void STANDIN_THISCALL UD3DRenderDevice_GetAvailableRes(void* device, void* list)
-{
+STANDIN_HOOKABLE void STANDIN_THISCALL UD3DRenderDevice_GetAvailableRes(void* device, void* list) {
     StandIn_Journal("UD3DRenderDevice::GetAvailableRes");
     HMODULE core = GetModuleHandleA("Core.dll");
     auto empty = core != nullptr ? reinterpret_cast<ArrayEmptyFn>(
@@ -113,8 +105,7 @@ STANDIN_HOOKABLE void STANDIN_THISCALL UD3DRenderDevice_GetAvailableRes(void* de
     auto add = core != nullptr ? reinterpret_cast<ArrayAddFn>(
                                      reinterpret_cast<void*>(GetProcAddress(core, "?Add@FArray@@QAEHHH@Z")))
                                : nullptr;
-    if (list == nullptr || empty == nullptr || add == nullptr)
-        return;
+    if (list == nullptr || empty == nullptr || add == nullptr) return;
     static const int32_t modes[][2] = {{640, 480}, {800, 600}, {1024, 768}};
     empty(list, 8, 0);
     // The engine knows where its own array grows, whatever index Add answers.
@@ -131,10 +122,8 @@ void* __cdecl StandInRenderDevice() { return g_deviceObject; }
 RenderDeviceRecord* __cdecl StandInRenderDeviceRecord() { return &g_record; }
 
 // One frame of the game: clear and present.
-int32_t __cdecl StandInPresentFrame(uint32_t color)
-{
-    if (g_device == nullptr)
-        return static_cast<int32_t>(E_FAIL);
+int32_t __cdecl StandInPresentFrame(uint32_t color) {
+    if (g_device == nullptr) return static_cast<int32_t>(E_FAIL);
     g_device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0);
     const HRESULT result = g_device->Present(nullptr, nullptr, nullptr, nullptr);
     ++g_record.presents;
@@ -142,17 +131,14 @@ int32_t __cdecl StandInPresentFrame(uint32_t color)
     return static_cast<int32_t>(result);
 }
 
-void __cdecl StandInLimitBackBuffer(int32_t width, int32_t height)
-{
+void __cdecl StandInLimitBackBuffer(int32_t width, int32_t height) {
     g_maxWidth = width;
     g_maxHeight = height;
 }
 
 // One frame whose left and right halves differ, so that how the presenter scales it shows at the seam.
-int32_t __cdecl StandInPresentHalves(uint32_t left, uint32_t right)
-{
-    if (g_device == nullptr)
-        return static_cast<int32_t>(E_FAIL);
+int32_t __cdecl StandInPresentHalves(uint32_t left, uint32_t right) {
+    if (g_device == nullptr) return static_cast<int32_t>(E_FAIL);
     ReadBackBuffer();
     const LONG width = g_record.backBufferWidth, height = g_record.backBufferHeight;
     g_device->Clear(0, nullptr, D3DCLEAR_TARGET, left, 1.0f, 0);
@@ -163,4 +149,4 @@ int32_t __cdecl StandInPresentHalves(uint32_t left, uint32_t right)
     return static_cast<int32_t>(result);
 }
 
-} // extern "C"
+}  // extern "C"

@@ -8,7 +8,7 @@ namespace standin {
 
 struct RenderDeviceRecord {
     int32_t setResCalls;
-    int32_t setResWidth;      // the arguments of the last SetRes
+    int32_t setResWidth;  // the arguments of the last SetRes
     int32_t setResHeight;
     int32_t setResFullscreen;
     int32_t deviceCreated;    // 1 once a Direct3D 8 device exists
@@ -25,4 +25,4 @@ using PresentHalvesFn = int32_t(__cdecl*)(uint32_t left, uint32_t right);
 // The Direct3D 8 device SetRes made, null before (RenderDevice.cpp).
 IDirect3DDevice8* StandInDevice8();
 
-} // namespace standin
+}  // namespace standin

@@ -4,12 +4,11 @@ namespace kelvane::test {
 
 bool InstallStandInGame(const GameFolder& game, const StandInOptions& options) {
     const char* core = options.variant == StandInVariant::CoreWithoutConfig ? STANDIN_CORE_WITHOUT_CONFIG_DLL
-                                                                              : STANDIN_CORE_DLL;
+                                                                            : STANDIN_CORE_DLL;
     bool ok = game.CopyIn(STANDIN_VARN_EXE, L"Varn.exe") && game.CopyIn(core, L"Core.dll") &&
               game.CopyIn(STANDIN_ENGINE_DLL, L"Engine.dll") && game.CopyIn(STANDIN_WINDRV_DLL, L"WinDrv.dll") &&
-              game.CopyIn(STANDIN_BINKW32_DLL, L"binkw32.dll") &&
-              game.CopyIn(STANDIN_WINDOW_DLL, L"Window.dll") && game.CopyIn(STANDIN_GUI_DLL, L"GUI.dll") &&
-              game.CopyIn(STANDIN_D3DDRV_DLL, options.d3dDrvName);
+              game.CopyIn(STANDIN_BINKW32_DLL, L"binkw32.dll") && game.CopyIn(STANDIN_WINDOW_DLL, L"Window.dll") &&
+              game.CopyIn(STANDIN_GUI_DLL, L"GUI.dll") && game.CopyIn(STANDIN_D3DDRV_DLL, options.d3dDrvName);
     if (ok && options.withCore) ok = game.CopyIn(KELVANE_CORE_DLL, L"dinput8.dll");
     if (ok && !options.varnIni.empty()) ok = game.WriteFile(L"Varn.ini", options.varnIni);
     if (ok && !options.settingsIni.empty())

@@ -14,11 +14,11 @@ enum class StandInVariant {
 };
 
 struct StandInOptions {
-    bool withCore = true;                        // the built core as dinput8.dll
+    bool withCore = true;  // the built core as dinput8.dll
     StandInVariant variant = StandInVariant::Normal;
-    std::wstring d3dDrvName = L"D3DDrv.dll";     // the file name of the late-loaded render device
-    std::string varnIni;                         // contents of Varn.ini (none when empty)
-    std::string settingsIni;                     // contents of Kelvane\VarnKelvane.ini (none when empty)
+    std::wstring d3dDrvName = L"D3DDrv.dll";  // the file name of the late-loaded render device
+    std::string varnIni;                      // contents of Varn.ini (none when empty)
+    std::string settingsIni;                  // contents of Kelvane\VarnKelvane.ini (none when empty)
 };
 
 // Copies Varn.exe and Core, Engine, WinDrv (with the movie library binkw32 it imports), Window, GUI and D3DDrv

@@ -132,7 +132,10 @@ void DirectInput8CreateStep(const std::string& which) {
     void* object = sentinel;
     HRESULT result = create(GetModuleHandleW(nullptr), version, iid, &object, nullptr);
     Journal("DirectInput8Create %s version=0x%04lx -> 0x%08lx object=%s", which.c_str(), version,
-            static_cast<unsigned long>(result), object == sentinel ? "untouched" : object ? "set" : "null");
+            static_cast<unsigned long>(result),
+            object == sentinel ? "untouched"
+            : object           ? "set"
+                               : "null");
     if (SUCCEEDED(result) && object && object != sentinel) static_cast<IUnknown*>(object)->Release();
 }
 
@@ -140,8 +143,10 @@ void ForwardedStep(const std::string& name) {
     if (name == "GetdfDIJoystick") {
         auto get = reinterpret_cast<const void*(WINAPI*)()>(CoreExport("GetdfDIJoystick"));
         const DWORD* format = get ? static_cast<const DWORD*>(get()) : nullptr;
-        if (format) Journal("GetdfDIJoystick -> format size=%lu", format[0]);
-        else Journal("GetdfDIJoystick -> null");
+        if (format)
+            Journal("GetdfDIJoystick -> format size=%lu", format[0]);
+        else
+            Journal("GetdfDIJoystick -> null");
         return;
     }
     HRESULT result;
@@ -250,11 +255,16 @@ int main() {
     bool loadCore = true, refuseSystemDInput8 = false;
     for (int i = 1; i < count; ++i) {
         std::string argument = Narrow(arguments[i]);
-        if (argument.rfind("--config=", 0) == 0) configMode = argument.substr(9);
-        else if (argument.rfind("--without=", 0) == 0) without.push_back(argument.substr(10));
-        else if (argument == "--no-core") loadCore = false;
-        else if (argument == "--no-system-dinput8") refuseSystemDInput8 = true;
-        else steps.push_back(argument);
+        if (argument.rfind("--config=", 0) == 0)
+            configMode = argument.substr(9);
+        else if (argument.rfind("--without=", 0) == 0)
+            without.push_back(argument.substr(10));
+        else if (argument == "--no-core")
+            loadCore = false;
+        else if (argument == "--no-system-dinput8")
+            refuseSystemDInput8 = true;
+        else
+            steps.push_back(argument);
     }
     LocalFree(arguments);
 

@@ -6,16 +6,16 @@
 namespace standin {
 
 struct VideoPlayerRecord {
-    int32_t opens;            // Open calls that reached the player
+    int32_t opens;  // Open calls that reached the player
     char lastOpened[128];
     int32_t plays;
     int32_t statusCalls;
-    int32_t soundResult;      // what the movie library's sound opener returned to WinDrv (see Bink.cpp)
+    int32_t soundResult;  // what the movie library's sound opener returned to WinDrv (see Bink.cpp)
 };
 
 struct MovieCopyRecord {
     int32_t copies;
-    float aspectDuringCopy;   // the shared state's movieAspect while the engine copied the frame
+    float aspectDuringCopy;  // the shared state's movieAspect while the engine copied the frame
     uint32_t tickStampDuringCopy;
 };
 

@@ -11,25 +11,24 @@
 namespace standin {
 
 template <typename T>
-T& FieldAt(void* object, size_t offset)
-{
+T& FieldAt(void* object, size_t offset) {
     return *reinterpret_cast<T*>(static_cast<uint8_t*>(object) + offset);
 }
 
 // UViewport / UWindowsViewport.
 constexpr size_t kViewportSize = 0x200;
-constexpr size_t kViewportWidth = 0x88;      // int32
-constexpr size_t kViewportHeight = 0x8C;     // int32
-constexpr size_t kViewportBlitFlags = 0x1A4; // int32; > 0 keeps the computed placement enforced
-constexpr size_t kViewportWindow = 0x1C0;    // HWND of its window (stand-in bookkeeping)
+constexpr size_t kViewportWidth = 0x88;       // int32
+constexpr size_t kViewportHeight = 0x8C;      // int32
+constexpr size_t kViewportBlitFlags = 0x1A4;  // int32; > 0 keeps the computed placement enforced
+constexpr size_t kViewportWindow = 0x1C0;     // HWND of its window (stand-in bookkeeping)
 
 // UCanvas.
 constexpr size_t kCanvasSize = 0x80;
-constexpr size_t kCanvasClipWidth = 0x3C;  // float
-constexpr size_t kCanvasClipHeight = 0x40; // float
-constexpr size_t kCanvasWidth = 0x64;      // int32
-constexpr size_t kCanvasHeight = 0x68;     // int32
-constexpr size_t kCanvasViewport = 0x74;   // viewport pointer
+constexpr size_t kCanvasClipWidth = 0x3C;   // float
+constexpr size_t kCanvasClipHeight = 0x40;  // float
+constexpr size_t kCanvasWidth = 0x64;       // int32
+constexpr size_t kCanvasHeight = 0x68;      // int32
+constexpr size_t kCanvasViewport = 0x74;    // viewport pointer
 
 // FCanvasUtil (stand-in bookkeeping only: the viewport size it was set up with).
 constexpr size_t kCanvasUtilSize = 0x20;
@@ -54,4 +53,4 @@ struct PortalFrame {
     void* context;
 };
 
-} // namespace standin
+}  // namespace standin

@@ -17,16 +17,15 @@ using SetResFn = int32_t(STANDIN_THISCALL*)(void* device, void* viewport, int32_
                                             int32_t fullscreen);
 using RenderDeviceFn = void*(__cdecl*)();
 
-} // namespace
-} // namespace standin
+}  // namespace
+}  // namespace standin
 
 using namespace standin;
 
 extern "C" {
 
 STANDIN_HOOKABLE int32_t STANDIN_THISCALL UWindowsViewport_ResizeViewport(void* viewport, uint32_t flags, int32_t width,
-                                                                int32_t height)
-{
+                                                                          int32_t height) {
     StandIn_Journal("UWindowsViewport::ResizeViewport flags=0x%x %dx%d", flags, width, height);
     ++g_record.resizeCalls;
     g_record.resizeFlags = flags;
@@ -38,16 +37,16 @@ STANDIN_HOOKABLE int32_t STANDIN_THISCALL UWindowsViewport_ResizeViewport(void* 
     if (HMODULE d3dDrv = GetModuleHandleA("D3DDrv.dll")) {
         auto setRes = reinterpret_cast<SetResFn>(
             reinterpret_cast<void*>(GetProcAddress(d3dDrv, "?SetRes@UD3DRenderDevice@@UAEHPAVUViewport@@HHH@Z")));
-        auto device = reinterpret_cast<RenderDeviceFn>(
-            reinterpret_cast<void*>(GetProcAddress(d3dDrv, "StandInRenderDevice")));
+        auto device =
+            reinterpret_cast<RenderDeviceFn>(reinterpret_cast<void*>(GetProcAddress(d3dDrv, "StandInRenderDevice")));
         if (setRes != nullptr && device != nullptr)
             return setRes(device(), viewport, width, height, (flags & 1u) ? 1 : 0);
     }
     return 1;
 }
 
-STANDIN_HOOKABLE void STANDIN_THISCALL UWindowsViewport_UpdateSizeAndOffset(void* viewport, int32_t width, int32_t height)
-{
+STANDIN_HOOKABLE void STANDIN_THISCALL UWindowsViewport_UpdateSizeAndOffset(void* viewport, int32_t width,
+                                                                            int32_t height) {
     StandIn_Journal("UWindowsViewport::UpdateSizeAndOffset %dx%d", width, height);
     g_record.updateWidth = width;
     g_record.updateHeight = height;
@@ -55,16 +54,14 @@ STANDIN_HOOKABLE void STANDIN_THISCALL UWindowsViewport_UpdateSizeAndOffset(void
     FieldAt<int32_t>(viewport, kViewportHeight) = height;
 }
 
-} // extern "C"
+}  // extern "C"
 
 namespace {
 
 MessageObserverFn g_messageObserver = nullptr;
 
-LRESULT CALLBACK ViewportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (g_messageObserver != nullptr)
-        g_messageObserver(message, wParam, lParam);
+LRESULT CALLBACK ViewportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_messageObserver != nullptr) g_messageObserver(message, wParam, lParam);
     switch (message) {
     case WM_SIZE:
         ++g_record.sizeMessages;
@@ -99,16 +96,14 @@ LRESULT CALLBACK ViewportWindowProc(HWND window, UINT message, WPARAM wParam, LP
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
 // Opens the engine's viewport window the way the engine does at start: the window first, then a viewport
 // resize to the size the game's configuration asks for.
-void* __cdecl StandInOpenViewport(int32_t width, int32_t height, int32_t fullscreen)
-{
-    if (g_viewport != nullptr)
-        return g_viewport;
+void* __cdecl StandInOpenViewport(int32_t width, int32_t height, int32_t fullscreen) {
+    if (g_viewport != nullptr) return g_viewport;
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = ViewportWindowProc;
@@ -116,10 +111,9 @@ void* __cdecl StandInOpenViewport(int32_t width, int32_t height, int32_t fullscr
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.lpszClassName = "WWindowsViewportWindow";
     RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(0, "WWindowsViewportWindow", "Varn", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                  width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
-    if (window == nullptr)
-        return nullptr;
+    HWND window = CreateWindowExA(0, "WWindowsViewportWindow", "Varn", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width,
+                                  height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (window == nullptr) return nullptr;
     g_viewport = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kViewportSize);
     FieldAt<HWND>(g_viewport, kViewportWindow) = window;
     UWindowsViewport_ResizeViewport(g_viewport, fullscreen ? 1u : 0u, width, height);
@@ -131,16 +125,14 @@ WindowsViewportRecord* __cdecl StandInViewportRecord() { return &g_record; }
 void __cdecl StandInObserveMessages(MessageObserverFn observer) { g_messageObserver = observer; }
 
 // UWindowsViewport::UpdateInput(flag): the engine reads its input devices and turns them into key events.
-STANDIN_HOOKABLE void STANDIN_THISCALL UWindowsViewport_UpdateInput(void* viewport, int32_t flag)
-{
+STANDIN_HOOKABLE void STANDIN_THISCALL UWindowsViewport_UpdateInput(void* viewport, int32_t flag) {
     ++g_record.inputUpdates;
     StandIn_Journal("UWindowsViewport::UpdateInput %d", flag);
 }
 
 // UWindowsViewport::CauseInputEvent(key, action, delta) -> handled.
 STANDIN_HOOKABLE int32_t STANDIN_THISCALL UWindowsViewport_CauseInputEvent(void* viewport, int32_t key, int32_t action,
-                                                                  float delta)
-{
+                                                                           float delta) {
     ++g_record.inputEvents;
     g_record.lastEventKey = key;
     g_record.lastEventAction = action;
@@ -149,4 +141,4 @@ STANDIN_HOOKABLE int32_t STANDIN_THISCALL UWindowsViewport_CauseInputEvent(void*
     return 1;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -8,22 +8,22 @@ namespace standin {
 
 struct WindowsViewportRecord {
     int32_t resizeCalls;
-    uint32_t resizeFlags;   // flags the engine's ResizeViewport received last
-    int32_t resizeWidth;    // size it received last
+    uint32_t resizeFlags;  // flags the engine's ResizeViewport received last
+    int32_t resizeWidth;   // size it received last
     int32_t resizeHeight;
-    int32_t sizeMessages;   // WM_SIZE messages that reached the engine's window procedure
-    int32_t sizeWidth;      // the size the last one carried
+    int32_t sizeMessages;  // WM_SIZE messages that reached the engine's window procedure
+    int32_t sizeWidth;     // the size the last one carried
     int32_t sizeHeight;
-    int32_t updateWidth;    // the size UpdateSizeAndOffset received last
+    int32_t updateWidth;  // the size UpdateSizeAndOffset received last
     int32_t updateHeight;
-    int32_t clicks;         // left-button presses the engine saw
-    int32_t clickX;         // where the engine found the cursor then, in its client coordinates
+    int32_t clicks;  // left-button presses the engine saw
+    int32_t clickX;  // where the engine found the cursor then, in its client coordinates
     int32_t clickY;
-    int32_t systemKeys;     // WM_SYSKEYDOWN / WM_SYSCHAR that reached the engine
-    int32_t cursorMessages; // WM_SETCURSOR that reached the engine (it hides the cursor over its window)
-    int32_t inputUpdates;   // UpdateInput calls: the engine read its input devices
-    int32_t inputEvents;    // CauseInputEvent calls
-    int32_t lastEventKey;   // the last of them
+    int32_t systemKeys;      // WM_SYSKEYDOWN / WM_SYSCHAR that reached the engine
+    int32_t cursorMessages;  // WM_SETCURSOR that reached the engine (it hides the cursor over its window)
+    int32_t inputUpdates;    // UpdateInput calls: the engine read its input devices
+    int32_t inputEvents;     // CauseInputEvent calls
+    int32_t lastEventKey;    // the last of them
     int32_t lastEventAction;
     float lastEventDelta;
 };
@@ -35,4 +35,4 @@ using ViewportRecordFn = WindowsViewportRecord*(__cdecl*)();
 using MessageObserverFn = void(__cdecl*)(UINT message, WPARAM wParam, LPARAM lParam);
 using ObserveMessagesFn = void(__cdecl*)(MessageObserverFn observer);
 
-} // namespace standin
+}  // namespace standin

@@ -68,7 +68,8 @@ void Read(const std::string& font, int32_t page, int32_t mode) {
         return;
     }
     if (mode == 0) {
-        auto getData = Export<GetTextureDataFn>(g_engine, "?GetTextureData@FStaticTexture@@UAEXHPAXHW4ETextureFormat@@H@Z");
+        auto getData =
+            Export<GetTextureDataFn>(g_engine, "?GetTextureData@FStaticTexture@@UAEXHPAXHW4ETextureFormat@@H@Z");
         const FMipmap& mip = static_cast<const FMipmap*>(source->Texture->Mips.Data)[0];
         std::vector<uint8_t> buffer(size_t(mip.DataSize));
         getData(source, 0, buffer.data(), mip.USize * 4, kTextureFormatBgra8, 0);
@@ -98,18 +99,23 @@ void Replacement(int32_t tag, const std::string& name) {
 
 void SetFont(const std::string& name, const std::string& field, const std::string& value) {
     using FindFn = UObject*(__cdecl*)(UClass*, UObject*, const char*, int32_t);
-    auto find = Export<FindFn>(GetModuleHandleA("Core.dll"), "?StaticFindObject@UObject@@SAPAV1@PAVUClass@@PAV1@PBDH@Z");
+    auto find =
+        Export<FindFn>(GetModuleHandleA("Core.dll"), "?StaticFindObject@UObject@@SAPAV1@PAVUClass@@PAV1@PBDH@Z");
     auto* fontClass = Export<UClass*>(g_engine, "?PrivateStaticClass@UFont@@0VUClass@@A");
-    auto* font = find && fontClass ? static_cast<UFont*>(find(fontClass, reinterpret_cast<UObject*>(-1), name.c_str(), 0))
-                                   : nullptr;
+    auto* font = find && fontClass
+                     ? static_cast<UFont*>(find(fontClass, reinterpret_cast<UObject*>(-1), name.c_str(), 0))
+                     : nullptr;
     if (!font) {
         std::fprintf(g_out, "setfont %s: no font\n", name.c_str());
         return;
     }
     const long number = std::strtol(value.c_str(), nullptr, field == "pages" ? 16 : 10);
-    if (field == "perpage") font->CharactersPerPage = int32_t(number);
-    else if (field == "pagecount") font->Pages.Num = int32_t(number);
-    else if (field == "pages") font->Pages.Data = reinterpret_cast<void*>(uintptr_t(number));
+    if (field == "perpage")
+        font->CharactersPerPage = int32_t(number);
+    else if (field == "pagecount")
+        font->Pages.Num = int32_t(number);
+    else if (field == "pages")
+        font->Pages.Data = reinterpret_cast<void*>(uintptr_t(number));
     std::fprintf(g_out, "setfont %s %s\n", name.c_str(), field.c_str());
 }
 

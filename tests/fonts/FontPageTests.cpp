@@ -14,11 +14,22 @@ TEST(FontPageFactor, FollowsTheRenderHeightOverTheUIHeight) {
     struct Case {
         int32_t renderHeight, uiHeight, factor;
     };
-    for (const Case c : {Case{1080, 600, 2}, {1440, 600, 3}, {2160, 600, 4}, {4320, 600, 8}, {720, 600, 2},
-                         {1440, 0, 3}, {8640, 600, 8}, {1200, 1080, 2}, {600, 300, 2}, {2160, 240, 8},
-                         {300, 600, 2}, {0, 600, 2}, {-5, 0, 2}, {1441, 600, 3}, {1801, 600, 4}})
-        EXPECT_EQ(FontPageFactor(c.renderHeight, c.uiHeight), c.factor)
-            << c.renderHeight << " over " << c.uiHeight;
+    for (const Case c : {Case{1080, 600, 2},
+                         {1440, 600, 3},
+                         {2160, 600, 4},
+                         {4320, 600, 8},
+                         {720, 600, 2},
+                         {1440, 0, 3},
+                         {8640, 600, 8},
+                         {1200, 1080, 2},
+                         {600, 300, 2},
+                         {2160, 240, 8},
+                         {300, 600, 2},
+                         {0, 600, 2},
+                         {-5, 0, 2},
+                         {1441, 600, 3},
+                         {1801, 600, 4}})
+        EXPECT_EQ(FontPageFactor(c.renderHeight, c.uiHeight), c.factor) << c.renderHeight << " over " << c.uiHeight;
 }
 
 FontPageRecord PageRecord(int32_t width, int32_t height, int32_t perPage, int32_t page,

@@ -86,7 +86,7 @@ Frame ParseFrame(const std::string& line) {
 struct Coverage {
     std::map<int32_t, int> perCode;  // code -> pixels with alpha
     int outsideCells = 0;
-    int notWhite = 0;                // pixels whose colour is not 0xFFFFFF
+    int notWhite = 0;  // pixels whose colour is not 0xFFFFFF
 };
 
 Coverage Measure(const std::vector<uint32_t>& image, const standin::StandInFontSpec& font, int32_t page,
@@ -103,8 +103,10 @@ Coverage Measure(const std::vector<uint32_t>& image, const standin::StandInFontS
     for (size_t p = 0; p < image.size() && p < owner.size(); ++p) {
         if ((image[p] & 0xFFFFFF) != 0xFFFFFF) ++coverage.notWhite;
         if (Alpha(image[p]) == 0) continue;
-        if (owner[p] < 0) ++coverage.outsideCells;
-        else ++coverage.perCode[owner[p]];
+        if (owner[p] < 0)
+            ++coverage.outsideCells;
+        else
+            ++coverage.perCode[owner[p]];
     }
     return coverage;
 }
@@ -113,8 +115,9 @@ TEST(FontPages, AReadPageIsTaggedAndTheRendererBindsThePageTheCoreDrew) {
     FontGame game("[Game]\r\nFontStyle=2\r\n");
     ASSERT_TRUE(game.installed);
     // 1920 x 1080 borderless: factor 2 at the default UI height of 600.
-    ASSERT_TRUE(game.Run("open 640 480 1; upload PoliceF16 0 0; draw 0 frame 2 2 1000 600 1900 1070; replacement 1 page; "
-                         "replacement 1 again; upload PoliceF20 1 1; shared"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 1; upload PoliceF16 0 0; draw 0 frame 2 2 1000 600 1900 1070; replacement 1 page; "
+                 "replacement 1 again; upload PoliceF20 1 1; shared"))
         << game.Dump();
     EXPECT_EQ(game.Line("open:"), "open: render=1920x1080") << game.Dump();
     EXPECT_EQ(CountLines(game.coreLog, "font pages registered"), 1) << game.Dump();
@@ -122,8 +125,7 @@ TEST(FontPages, AReadPageIsTaggedAndTheRendererBindsThePageTheCoreDrew) {
     // The renderer took the tag on the write and asked for the image.
     EXPECT_EQ(game.Line("upload PoliceF16 0:"), "upload PoliceF16 0: index=0 tag=0") << game.Dump();
     EXPECT_NE(FindLine(game.rendererLog, "Replacement texture tag 1 attached (512x512)"), -1) << game.Dump();
-    EXPECT_NE(FindLine(game.coreLog, "Font page PoliceF16:0 rasterised at 2x (512x512, Segoe UI)"), -1)
-        << game.Dump();
+    EXPECT_NE(FindLine(game.coreLog, "Font page PoliceF16:0 rasterised at 2x (512x512, Segoe UI)"), -1) << game.Dump();
     // The face the system really selected (Wine's nearest, where the typeface is not installed), once.
     EXPECT_EQ(CountLines(game.coreLog, "High resolution fonts: \"Segoe UI"), 1) << game.Dump();
     // Through the raw read too, for a texture of another font: tag 2 + 2 = PoliceF20's second page.
@@ -134,8 +136,7 @@ TEST(FontPages, AReadPageIsTaggedAndTheRendererBindsThePageTheCoreDrew) {
     EXPECT_TRUE(frame.drawn) << game.Dump();
     ASSERT_EQ(frame.points.size(), 3u) << game.Dump();
     EXPECT_EQ(frame.points[0] & 0xFFFFFF, 0x0000FFu) << game.Dump();
-    for (uint32_t pixel : frame.points)
-        EXPECT_NE(pixel & 0xFFFFFF, standin::kGamePageTexel & 0xFFFFFF) << game.Dump();
+    for (uint32_t pixel : frame.points) EXPECT_NE(pixel & 0xFFFFFF, standin::kGamePageTexel & 0xFFFFFF) << game.Dump();
 
     // The image: the page at factor 2, white, glyphs only inside the cells of codes 33 to 255.
     EXPECT_EQ(game.Line("page:"), "page: result=1 width=512 height=512 untouched=0 samePointer=0") << game.Dump();
@@ -159,9 +160,10 @@ TEST(FontPages, AReadPageIsTaggedAndTheRendererBindsThePageTheCoreDrew) {
 TEST(FontPages, ReadsAreTaggedOnlyForMipZeroOfRegisteredPagesAndTheLastReadWins) {
     FontGame game("[Game]\r\nFontStyle=1\r\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("read PoliceF20 0 0; read VarnConsoleFont 0 1; settag 0; read VarnTitleFont 0 0; "
-                         "read PoliceF16 0 2; read VarnSmallFont 0 1; replacement 0 zero; replacement -1 negative; "
-                         "replacement 9 past; replacement 8 console; replacement 2 high"))
+    ASSERT_TRUE(
+        game.Run("read PoliceF20 0 0; read VarnConsoleFont 0 1; settag 0; read VarnTitleFont 0 0; "
+                 "read PoliceF16 0 2; read VarnSmallFont 0 1; replacement 0 zero; replacement -1 negative; "
+                 "replacement 9 past; replacement 8 console; replacement 2 high"))
         << game.Dump();
     // Tags follow registration order: PoliceF16 1-2, PoliceF20 3-6, VarnSmallFont 7, VarnConsoleFont 8.
     EXPECT_EQ(game.Line("read PoliceF20 0:"), "read PoliceF20 0: tag=3") << game.Dump();
@@ -174,8 +176,7 @@ TEST(FontPages, ReadsAreTaggedOnlyForMipZeroOfRegisteredPagesAndTheLastReadWins)
         EXPECT_EQ(game.Line(name), std::string(name) + " result=0 width=0 height=0 untouched=1 samePointer=0")
             << game.Dump();
     // No render size yet (no viewport was opened): the smallest factor.
-    EXPECT_EQ(game.Line("console:"), "console: result=1 width=512 height=256 untouched=0 samePointer=0")
-        << game.Dump();
+    EXPECT_EQ(game.Line("console:"), "console: result=1 width=512 height=256 untouched=0 samePointer=0") << game.Dump();
     EXPECT_NE(FindLine(game.coreLog, "Font page VarnConsoleFont:0 rasterised at 2x (512x256, Comic Sans MS)"), -1)
         << game.Dump();
     EXPECT_EQ(CountLines(game.coreLog, "High resolution fonts: \"Comic Sans MS\" drawn with the face \""), 1)
@@ -190,13 +191,14 @@ TEST(FontPages, ReadsAreTaggedOnlyForMipZeroOfRegisteredPagesAndTheLastReadWins)
 
 TEST(FontPages, AFontTheCoreCannotUseIsSkippedAndTheOthersKeepTheirPages) {
     // Out of range values, and a pages pointer into memory that cannot be read.
-    for (const char* spoil : {"setfont PoliceF20 pagecount 65", "setfont PoliceF20 pagecount 0",
-                              "setfont PoliceF20 perpage 257", "setfont PoliceF20 perpage 0",
-                              "setfont PoliceF20 pages 0", "setfont PoliceF20 pages 10"}) {
+    for (const char* spoil :
+         {"setfont PoliceF20 pagecount 65", "setfont PoliceF20 pagecount 0", "setfont PoliceF20 perpage 257",
+          "setfont PoliceF20 perpage 0", "setfont PoliceF20 pages 0", "setfont PoliceF20 pages 10"}) {
         SCOPED_TRACE(spoil);
         FontGame game("[Game]\r\nFontStyle=2\r\n");
         ASSERT_TRUE(game.installed);
-        ASSERT_TRUE(game.Run(std::string(spoil) + "; read VarnSmallFont 0 0; settag 0; read PoliceF20 0 0")) << game.Dump();
+        ASSERT_TRUE(game.Run(std::string(spoil) + "; read VarnSmallFont 0 0; settag 0; read PoliceF20 0 0"))
+            << game.Dump();
         // PoliceF16's two pages, then VarnSmallFont and VarnConsoleFont.
         EXPECT_NE(FindLine(game.coreLog, "High resolution fonts: 4 font pages registered"), -1) << game.Dump();
         EXPECT_EQ(game.Line("read VarnSmallFont 0:"), "read VarnSmallFont 0: tag=3") << game.Dump();
@@ -207,8 +209,9 @@ TEST(FontPages, AFontTheCoreCannotUseIsSkippedAndTheOthersKeepTheirPages) {
 TEST(FontPages, StyleZeroLeavesTheGamesPagesUntouched) {
     FontGame game("[Game]\r\nFontStyle=0\r\n");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 1; upload PoliceF16 0 0; read PoliceF20 0 1; draw 0 frame 2 2 1000 600; "
-                         "replacement 1 page"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 1; upload PoliceF16 0 0; read PoliceF20 0 1; draw 0 frame 2 2 1000 600; "
+                 "replacement 1 page"))
         << game.Dump();
     EXPECT_EQ(game.Line("upload PoliceF16 0:"), "upload PoliceF16 0: index=0 tag=0") << game.Dump();
     EXPECT_EQ(game.Line("read PoliceF20 0:"), "read PoliceF20 0: tag=0") << game.Dump();
@@ -224,8 +227,9 @@ TEST(FontPages, StyleZeroLeavesTheGamesPagesUntouched) {
 
 TEST(FontPages, TheFactorFollowsTheRenderHeight) {
     // A fixed render size of 2560 x 1440 with the UI height 0 (the render height, limited to 600): factor 3.
-    FontGame game("[Display]\r\nRenderWidth=2560\r\nRenderHeight=1440\r\nUIHeight=0\r\n"
-                  "[Game]\r\nFontStyle=2\r\n");
+    FontGame game(
+        "[Display]\r\nRenderWidth=2560\r\nRenderHeight=1440\r\nUIHeight=0\r\n"
+        "[Game]\r\nFontStyle=2\r\n");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 1; upload VarnSmallFont 0 0; replacement 7 small")) << game.Dump();
     EXPECT_EQ(game.Line("open:"), "open: render=2560x1440") << game.Dump();

@@ -53,7 +53,8 @@ void RunStep(const std::string& step) {
     std::string rest = colon == std::string::npos ? "" : step.substr(colon + 1);
     if (verb == "loadmap") {
         auto loadMap = ExportOf<LoadMapFn>(
-            "Engine.dll", "?LoadMap@UGameEngine@@UAEPAVULevel@@ABVFURL@@PAVUPendingLevel@@PBV?$TMap@VFString@@V1@@@AAVFString@@@Z");
+            "Engine.dll",
+            "?LoadMap@UGameEngine@@UAEPAVULevel@@ABVFURL@@PAVUPendingLevel@@PBV?$TMap@VFString@@V1@@@AAVFString@@@Z");
         if (!loadMap) return PROBE("loadmap: no LoadMap");
         standin::MapUrl url{rest.c_str()};
         standin::FArray error{};
@@ -80,7 +81,8 @@ void RunStep(const std::string& step) {
     } else if (verb == "pad") {
         // The stand-in in the folder, loaded here if the core has not asked for XInput yet.
         HMODULE library = LoadLibraryW(L"xinput1_4.dll");
-        auto setPad = library ? reinterpret_cast<SetPadFn>(reinterpret_cast<void*>(GetProcAddress(library, "StandInXInput_SetPad")))
+        auto setPad = library ? reinterpret_cast<SetPadFn>(
+                                    reinterpret_cast<void*>(GetProcAddress(library, "StandInXInput_SetPad")))
                               : nullptr;
         gamepad::XInputState centred{};
         if (setPad) setPad(0, rest == "1", &centred);

@@ -33,12 +33,14 @@ int Child(int polls) {
     FILE* out = _wfopen(L"bench.txt", L"w");
     if (!out) return 2;
     HMODULE core = LoadLibraryW(L"dinput8.dll");
-    auto create = core ? reinterpret_cast<DirectInput8CreateFn>(reinterpret_cast<void*>(GetProcAddress(core, "DirectInput8Create")))
+    auto create = core ? reinterpret_cast<DirectInput8CreateFn>(
+                             reinterpret_cast<void*>(GetProcAddress(core, "DirectInput8Create")))
                        : nullptr;
     IDirectInput8A* directInput = nullptr;
     IDirectInputDevice8A* pad = nullptr;
-    if (!create || FAILED(create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, kIidDirectInput8A,
-                                 reinterpret_cast<void**>(&directInput), nullptr)) ||
+    if (!create ||
+        FAILED(create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, kIidDirectInput8A,
+                      reinterpret_cast<void**>(&directInput), nullptr)) ||
         FAILED(directInput->CreateDevice(kPadGuid, &pad, nullptr))) {
         fprintf(out, "no pad device\n");
         fclose(out);

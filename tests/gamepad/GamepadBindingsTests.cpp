@@ -54,9 +54,12 @@ struct ProbeRun {
         std::vector<std::vector<std::string>> updates;
         bool inside = false;
         for (const std::string& line : journal) {
-            if (line == "probe update") updates.emplace_back(), inside = true;
-            else if (line == "probe update done") inside = false;
-            else if (inside && line.rfind("UObject::StaticExec ", 0) == 0) updates.back().push_back(line.substr(20));
+            if (line == "probe update")
+                updates.emplace_back(), inside = true;
+            else if (line == "probe update done")
+                inside = false;
+            else if (inside && line.rfind("UObject::StaticExec ", 0) == 0)
+                updates.back().push_back(line.substr(20));
         }
         return updates;
     }
@@ -131,7 +134,8 @@ TEST(GamepadBindings, EachLoadedMapOrInputInitialisationCausesOneApplication) {
         ASSERT_EQ(updates.size(), test.sent.size());
         int applied = 0;
         for (size_t i = 0; i < updates.size(); ++i) {
-            EXPECT_EQ(updates[i], test.sent[i] ? SentThroughTheLogDevice() : std::vector<std::string>{}) << "update " << i;
+            EXPECT_EQ(updates[i], test.sent[i] ? SentThroughTheLogDevice() : std::vector<std::string>{})
+                << "update " << i;
             applied += test.sent[i];
         }
         EXPECT_EQ(CountLines(run.log, "Gamepad bindings applied"), applied);

@@ -18,9 +18,12 @@ std::vector<std::vector<std::string>> CommandsPerUpdate(const std::vector<std::s
     std::vector<std::vector<std::string>> updates;
     bool inside = false;
     for (const std::string& line : journal) {
-        if (line == "inputupdate") updates.emplace_back(), inside = true;
-        else if (line == "inputupdate done") inside = false;
-        else if (inside && line.rfind("UObject::StaticExec ", 0) == 0) updates.back().push_back(line.substr(20));
+        if (line == "inputupdate")
+            updates.emplace_back(), inside = true;
+        else if (line == "inputupdate done")
+            inside = false;
+        else if (inside && line.rfind("UObject::StaticExec ", 0) == 0)
+            updates.back().push_back(line.substr(20));
     }
     return updates;
 }
@@ -46,9 +49,10 @@ GameRun RunGame(const std::string& settings, const std::wstring& steps) {
 }
 
 TEST(GamepadGame, TheBindingsReachTheEngineAfterAMapLoadAndAfterAnInputInitialisation) {
-    GameRun run = RunGame("[Input]\r\nGamepad=1\r\n",
-                          L"call:ResizeViewport inputupdate loadmap:Entry inputupdate inputupdate inputinit inputupdate "
-                          L"loadmap:Missing inputupdate");
+    GameRun run =
+        RunGame("[Input]\r\nGamepad=1\r\n",
+                L"call:ResizeViewport inputupdate loadmap:Entry inputupdate inputupdate inputinit inputupdate "
+                L"loadmap:Missing inputupdate");
     std::vector<std::vector<std::string>> updates = CommandsPerUpdate(run.journal);
     ASSERT_EQ(updates.size(), 5u);
     const std::vector<size_t> sent = {0, kCommandCount, 0, kCommandCount, 0};

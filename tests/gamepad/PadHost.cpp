@@ -100,7 +100,8 @@ BOOL CALLBACK ListDevice(LPCDIDEVICEINSTANCEA instance, LPVOID context) {
 
 void Enumerate(const std::string& type) {
     Listing listing;
-    HRESULT result = g_directInput->EnumDevices(strtoul(type.c_str(), nullptr, 0), ListDevice, &listing, DIEDFL_ATTACHEDONLY);
+    HRESULT result =
+        g_directInput->EnumDevices(strtoul(type.c_str(), nullptr, 0), ListDevice, &listing, DIEDFL_ATTACHEDONLY);
     Put("enum" + type, listing.names);
     Put("enum" + type + "Result", Hex(result));
 }
@@ -120,12 +121,18 @@ void Feed(const std::string& arguments) {
     SetPadFn setPad = nullptr;
     for (const wchar_t* name : kLibraries) {
         HMODULE library = GetModuleHandleW(name);
-        if (library && (setPad = reinterpret_cast<SetPadFn>(reinterpret_cast<void*>(GetProcAddress(library, "StandInXInput_SetPad")))))
+        if (library && (setPad = reinterpret_cast<SetPadFn>(
+                            reinterpret_cast<void*>(GetProcAddress(library, "StandInXInput_SetPad")))))
             break;
     }
     if (!setPad) return Put("feed", "no stand-in loaded");
-    kelvane::gamepad::XInputState state{0, static_cast<uint16_t>(n[8]), static_cast<uint8_t>(n[6]), static_cast<uint8_t>(n[7]),
-                                        static_cast<int16_t>(n[2]), static_cast<int16_t>(n[3]), static_cast<int16_t>(n[4]),
+    kelvane::gamepad::XInputState state{0,
+                                        static_cast<uint16_t>(n[8]),
+                                        static_cast<uint8_t>(n[6]),
+                                        static_cast<uint8_t>(n[7]),
+                                        static_cast<int16_t>(n[2]),
+                                        static_cast<int16_t>(n[3]),
+                                        static_cast<int16_t>(n[4]),
                                         static_cast<int16_t>(n[5])};
     setPad(static_cast<DWORD>(n[0]), static_cast<int>(n[1]), &state);
     Put("feed", "ok");
@@ -138,9 +145,9 @@ void PollState(const std::string& label) {
     memset(&state, 0xAB, sizeof(state));
     HRESULT result = g_pad->GetDeviceState(sizeof(state), &state);
     char text[256];
-    snprintf(text, sizeof(text), "%ld,%ld,%ld,%ld,%ld,%ld %ld,%ld %lx,%lx,%lx,%lx ", state.lX, state.lY, state.lZ, state.lRx,
-             state.lRy, state.lRz, state.rglSlider[0], state.rglSlider[1], state.rgdwPOV[0], state.rgdwPOV[1], state.rgdwPOV[2],
-             state.rgdwPOV[3]);
+    snprintf(text, sizeof(text), "%ld,%ld,%ld,%ld,%ld,%ld %ld,%ld %lx,%lx,%lx,%lx ", state.lX, state.lY, state.lZ,
+             state.lRx, state.lRy, state.lRz, state.rglSlider[0], state.rglSlider[1], state.rgdwPOV[0],
+             state.rgdwPOV[1], state.rgdwPOV[2], state.rgdwPOV[3]);
     std::string buttons;
     for (BYTE button : state.rgbButtons) buttons += button == 0x80 ? '1' : button == 0 ? '0' : '?';
     Put(label, text + buttons);
@@ -197,8 +204,8 @@ void Modules() {
         }
         auto calls = reinterpret_cast<CallsFn>(reinterpret_cast<void*>(GetProcAddress(library, "StandInXInput_Calls")));
         bool provides = GetProcAddress(library, "XInputGetState") != nullptr;
-        Put(key, std::string(provides ? "loaded" : "loaded-without-export") + " calls=" +
-                     (calls ? std::to_string(calls()) : std::string("?")));
+        Put(key, std::string(provides ? "loaded" : "loaded-without-export") +
+                     " calls=" + (calls ? std::to_string(calls()) : std::string("?")));
     }
 }
 
@@ -206,15 +213,24 @@ void RunStep(const std::string& step) {
     size_t colon = step.find(':');
     std::string verb = step.substr(0, colon);
     std::string rest = colon == std::string::npos ? "" : step.substr(colon + 1);
-    if (verb == "enum") Enumerate(rest);
-    else if (verb == "create") Create();
-    else if (verb == "feed") Feed(rest);
-    else if (verb == "poll") PollState(rest);
-    else if (verb == "range") SetRange(rest);
-    else if (verb == "getrange") GetRange();
-    else if (verb == "info") Info();
-    else if (verb == "modules") Modules();
-    else Put("unknown", step);
+    if (verb == "enum")
+        Enumerate(rest);
+    else if (verb == "create")
+        Create();
+    else if (verb == "feed")
+        Feed(rest);
+    else if (verb == "poll")
+        PollState(rest);
+    else if (verb == "range")
+        SetRange(rest);
+    else if (verb == "getrange")
+        GetRange();
+    else if (verb == "info")
+        Info();
+    else if (verb == "modules")
+        Modules();
+    else
+        Put("unknown", step);
 }
 
 }  // namespace
@@ -225,7 +241,8 @@ int main() {
     g_result = _wfopen(L"result.txt", L"w");
     if (!g_result) return 90;
     g_core = LoadLibraryW(L"dinput8.dll");
-    auto create = g_core ? reinterpret_cast<DirectInput8CreateFn>(reinterpret_cast<void*>(GetProcAddress(g_core, "DirectInput8Create")))
+    auto create = g_core ? reinterpret_cast<DirectInput8CreateFn>(
+                               reinterpret_cast<void*>(GetProcAddress(g_core, "DirectInput8Create")))
                          : nullptr;
     if (!create || FAILED(create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, kIidDirectInput8A,
                                  reinterpret_cast<void**>(&g_directInput), nullptr))) {

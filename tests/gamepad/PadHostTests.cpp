@@ -36,7 +36,8 @@ protected:
     // The stand-in under each of the names given; the other XInput names find no library at all.
     void InstallXInput(const std::vector<std::pair<std::wstring, Library>>& libraries) {
         for (const auto& [name, library] : libraries)
-            ASSERT_TRUE(folder_->CopyIn(library == Library::Full ? STANDIN_XINPUT : STANDIN_XINPUT_WITHOUT_STATE, name));
+            ASSERT_TRUE(
+                folder_->CopyIn(library == Library::Full ? STANDIN_XINPUT : STANDIN_XINPUT_WITHOUT_STATE, name));
     }
     void InstallXInput() { InstallXInput({{L"xinput1_4.dll", Library::Full}}); }
 
@@ -86,16 +87,16 @@ TEST_F(PadHost, WithTheKeyOnThePadComesFirstAndFollowsTheFedStates) {
     WriteSettings("Gamepad=1\r\n");
     InstallXInput();
     WritePads("0 1 0 0 0 0 0 0 0\n");
-    auto result = Run(
-        L"enum:0 enum:4 enum:20 enum:21 enum:3 create info poll:centred "
-        L"feed:0,1,32767,0,0,0,0,0,0 poll:right "
-        L"feed:0,1,0,32767,0,0,0,0,0 poll:up "
-        L"feed:0,1,16384,0,0,-32767,0,0,0 poll:half "
-        L"feed:0,1,0,0,0,0,255,0,0 poll:leftTrigger "
-        L"feed:0,1,0,0,0,0,255,255,0 poll:bothTriggers "
-        L"feed:0,1,0,0,0,0,40,41,0 poll:triggerEdge "
-        L"feed:0,1,0,0,0,0,0,0,0xF3FF poll:buttons "
-        L"feed:0,0 poll:unplugged poll:unpluggedAgain enum:0x4");
+    auto result =
+        Run(L"enum:0 enum:4 enum:20 enum:21 enum:3 create info poll:centred "
+            L"feed:0,1,32767,0,0,0,0,0,0 poll:right "
+            L"feed:0,1,0,32767,0,0,0,0,0 poll:up "
+            L"feed:0,1,16384,0,0,-32767,0,0,0 poll:half "
+            L"feed:0,1,0,0,0,0,255,0,0 poll:leftTrigger "
+            L"feed:0,1,0,0,0,0,255,255,0 poll:bothTriggers "
+            L"feed:0,1,0,0,0,0,40,41,0 poll:triggerEdge "
+            L"feed:0,1,0,0,0,0,0,0,0xF3FF poll:buttons "
+            L"feed:0,0 poll:unplugged poll:unpluggedAgain enum:0x4");
 
     std::vector<std::string> all = Split(result["enum0"]);
     ASSERT_GE(all.size(), 2u) << result["enum0"];
@@ -103,7 +104,8 @@ TEST_F(PadHost, WithTheKeyOnThePadComesFirstAndFollowsTheFedStates) {
     EXPECT_EQ(std::count(all.begin(), all.end(), kPadName), 1);
     // After the pad: the system's keyboards, then its pointing devices.
     EXPECT_EQ(result["enum0Result"], "0x00000000");
-    EXPECT_EQ(Split(result["enum3"]), std::vector<std::string>(all.begin() + 1, all.begin() + 1 + Split(result["enum3"]).size()));
+    EXPECT_EQ(Split(result["enum3"]),
+              std::vector<std::string>(all.begin() + 1, all.begin() + 1 + Split(result["enum3"]).size()));
     for (const char* type : {"enum4", "enum20", "enum21"}) EXPECT_EQ(result[type], kPadName) << type;
     EXPECT_EQ(result["create"], "0x00000000");
     EXPECT_EQ(result["createOwner"], "core");
@@ -112,14 +114,20 @@ TEST_F(PadHost, WithTheKeyOnThePadComesFirstAndFollowsTheFedStates) {
 
     EXPECT_EQ(result["centred"], kCentred);
     EXPECT_EQ(result["centredResult"], "0x00000000 poll 0x00000000");
-    EXPECT_EQ(result["right"], "1000,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
+    EXPECT_EQ(result["right"],
+              "1000,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
     EXPECT_EQ(result["up"], "0,-1000,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
-    EXPECT_EQ(result["half"], "291,0,0,0,1000,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
-    EXPECT_EQ(result["leftTrigger"], "0,0,-1000,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000010000000000000000000000000");
-    EXPECT_EQ(result["bothTriggers"], "0,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000011000000000000000000000000");
-    EXPECT_EQ(result["triggerEdge"], "0,0,4,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000001000000000000000000000000");
+    EXPECT_EQ(result["half"],
+              "291,0,0,0,1000,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
+    EXPECT_EQ(result["leftTrigger"],
+              "0,0,-1000,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000010000000000000000000000000");
+    EXPECT_EQ(result["bothTriggers"],
+              "0,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000011000000000000000000000000");
+    EXPECT_EQ(result["triggerEdge"],
+              "0,0,4,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000001000000000000000000000000");
     // Every XInput button but the two without a place: B X A Y, shoulders, Back, thumbs, Start, the d-pad.
-    EXPECT_EQ(result["buttons"], "0,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 11111100111111110000000000000000");
+    EXPECT_EQ(result["buttons"],
+              "0,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 11111100111111110000000000000000");
 
     // A pad pulled out after the enumeration reads as centred, and the poll loop never sees a failure.
     EXPECT_EQ(result["unplugged"], kCentred);
@@ -144,7 +152,8 @@ TEST_F(PadHost, WithTheKeyAbsentOrOffNoPadIsListedButItsGuidStillGivesThePad) {
         EXPECT_EQ(result["xinput1_4"], "absent");
         EXPECT_EQ(result["create"], "0x00000000");
         EXPECT_EQ(result["createOwner"], "core");
-        EXPECT_EQ(result["state"], "1000,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00100000000000000000000000000000");
+        EXPECT_EQ(result["state"],
+                  "1000,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00100000000000000000000000000000");
     }
 }
 
@@ -154,8 +163,10 @@ TEST_F(PadHost, TheFirstConnectedPadIsTheOneRead) {
     WritePads("0 0 0 0 0 0 0 0 0\n2 1 -32767 0 0 0 0 0 0\n3 1 32767 0 0 0 0 0 0\n");
     auto result = Run(L"enum:4 create poll:third feed:1,1,0,-32767,0,0,0,0,0 poll:second");
     EXPECT_EQ(result["enum4"], kPadName);
-    EXPECT_EQ(result["third"], "-1000,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
-    EXPECT_EQ(result["second"], "0,1000,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
+    EXPECT_EQ(result["third"],
+              "-1000,0,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
+    EXPECT_EQ(result["second"],
+              "0,1000,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
 }
 
 // Which XInput libraries the game folder holds, and what the search must end with.
@@ -171,14 +182,24 @@ TEST_F(PadHost, TheXInputLibrariesAreTriedInOrderUntilOneProvidesTheState) {
     const SearchCase cases[] = {
         {"all three",
          {{L"xinput1_4.dll", Library::Full}, {L"xinput1_3.dll", Library::Full}, {L"xinput9_1_0.dll", Library::Full}},
-         "loaded", "absent", "absent"},
+         "loaded",
+         "absent",
+         "absent"},
         {"the first without the export",
-         {{L"xinput1_4.dll", Library::WithoutState}, {L"xinput1_3.dll", Library::Full}, {L"xinput9_1_0.dll", Library::Full}},
-         "loaded-without-export", "loaded", "absent"},
+         {{L"xinput1_4.dll", Library::WithoutState},
+          {L"xinput1_3.dll", Library::Full},
+          {L"xinput9_1_0.dll", Library::Full}},
+         "loaded-without-export",
+         "loaded",
+         "absent"},
         {"only the last", {{L"xinput9_1_0.dll", Library::Full}}, "absent", "absent", "loaded"},
         {"the two first without the export",
-         {{L"xinput1_4.dll", Library::WithoutState}, {L"xinput1_3.dll", Library::WithoutState}, {L"xinput9_1_0.dll", Library::Full}},
-         "loaded-without-export", "loaded-without-export", "loaded"},
+         {{L"xinput1_4.dll", Library::WithoutState},
+          {L"xinput1_3.dll", Library::WithoutState},
+          {L"xinput9_1_0.dll", Library::Full}},
+         "loaded-without-export",
+         "loaded-without-export",
+         "loaded"},
     };
     for (const SearchCase& test : cases) {
         SCOPED_TRACE(test.label);
@@ -188,7 +209,8 @@ TEST_F(PadHost, TheXInputLibrariesAreTriedInOrderUntilOneProvidesTheState) {
         WritePads("1 1 0 32767 0 0 0 0 0\n");
         auto result = Run(L"enum:4 create poll:state modules");
         EXPECT_EQ(result["enum4"], kPadName);
-        EXPECT_EQ(result["state"], "0,-1000,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
+        EXPECT_EQ(result["state"],
+                  "0,-1000,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
         auto status = [&](const char* key) { return result[key].substr(0, result[key].find(' ')); };
         EXPECT_EQ(status("xinput1_4"), test.xinput14);
         EXPECT_EQ(status("xinput1_3"), test.xinput13);
@@ -208,7 +230,9 @@ TEST_F(PadHost, WithoutAnyXInputLibraryThePadReadsCentredAndTheLackIsLoggedOnce)
         EXPECT_EQ(result[std::string(poll) + "Result"], "0x00000000 poll 0x00000000") << poll;
     }
     EXPECT_EQ(result["xinput1_4"], "absent");
-    EXPECT_EQ(CountLog("Gamepad: no XInput library (xinput1_4.dll, xinput1_3.dll, xinput9_1_0.dll) provides XInputGetState"), 1);
+    EXPECT_EQ(
+        CountLog("Gamepad: no XInput library (xinput1_4.dll, xinput1_3.dll, xinput9_1_0.dll) provides XInputGetState"),
+        1);
     EXPECT_EQ(CountLog("Gamepad: no XInput controller connected"), 0);
 }
 
@@ -216,12 +240,14 @@ TEST_F(PadHost, TheRangeTheGameSetsShapesEveryAxis) {
     WriteSettings("Gamepad=1\r\n");
     InstallXInput();
     WritePads("0 1 0 0 0 0 0 0 0\n");
-    auto result = Run(
-        L"create range:0,65535 getrange poll:wide range:7,7 getrange "
-        L"range:-2147483648,2147483647 feed:0,1,32767,0,-32768,0,255,0,0 poll:full "
-        L"feed:0,1,0,-32768,0,32767,0,255,0 poll:fullOther feed:0,0 poll:gone");
+    auto result =
+        Run(L"create range:0,65535 getrange poll:wide range:7,7 getrange "
+            L"range:-2147483648,2147483647 feed:0,1,32767,0,-32768,0,255,0,0 poll:full "
+            L"feed:0,1,0,-32768,0,32767,0,255,0 poll:fullOther feed:0,0 poll:gone");
     EXPECT_EQ(result["getrange"], "0x00000000 0..65535");
-    EXPECT_EQ(result["wide"], "32768,32768,32768,32768,32768,32768 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
+    EXPECT_EQ(
+        result["wide"],
+        "32768,32768,32768,32768,32768,32768 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
     EXPECT_EQ(result["range"], "0x00000000");
     // An empty range was refused (DIERR_INVALIDPARAM) and left the one before it, which GetProperty read back above.
     std::vector<std::string> lines = SplitLines(folder_->ReadFile(L"result.txt"));
@@ -231,7 +257,8 @@ TEST_F(PadHost, TheRangeTheGameSetsShapesEveryAxis) {
     auto axes = [&](const char* key) { return result[key].substr(0, result[key].find(' ')); };
     EXPECT_EQ(axes("full"), "2147483647,0,-2147483648,-2147483648,0,-1");
     EXPECT_EQ(axes("fullOther"), "0,2147483647,2147483647,0,-2147483648,-1");
-    EXPECT_EQ(result["gone"], "-1,-1,-1,-1,-1,-1 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
+    EXPECT_EQ(result["gone"],
+              "-1,-1,-1,-1,-1,-1 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
 }
 
 }  // namespace

@@ -33,11 +33,17 @@ void ReadPadsFile() {
     unsigned index, connected, buttons;
     int lx, ly, rx, ry;
     unsigned lt, rt;
-    while (fscanf(file, "%u %u %d %d %d %d %u %u %x", &index, &connected, &lx, &ly, &rx, &ry, &lt, &rt, &buttons) == 9) {
+    while (fscanf(file, "%u %u %d %d %d %d %u %u %x", &index, &connected, &lx, &ly, &rx, &ry, &lt, &rt, &buttons) ==
+           9) {
         if (index >= 4) continue;
         g_pads[index].connected = connected != 0;
-        g_pads[index].state = XInputState{0, static_cast<uint16_t>(buttons), static_cast<uint8_t>(lt), static_cast<uint8_t>(rt),
-                                          static_cast<int16_t>(lx), static_cast<int16_t>(ly), static_cast<int16_t>(rx),
+        g_pads[index].state = XInputState{0,
+                                          static_cast<uint16_t>(buttons),
+                                          static_cast<uint8_t>(lt),
+                                          static_cast<uint8_t>(rt),
+                                          static_cast<int16_t>(lx),
+                                          static_cast<int16_t>(ly),
+                                          static_cast<int16_t>(rx),
                                           static_cast<int16_t>(ry)};
     }
     fclose(file);

@@ -27,8 +27,8 @@ TEST(StickDeadZone, FollowsTheCircularDeadZoneAndTheSoftCurve) {
         {32767, 0, 0.15f, 1.0f, 0.0f},
         {0, 32767, 0.15f, 0.0f, 1.0f},
         {-32767, 0, 0.15f, -1.0f, 0.0f},
-        {-32768, 0, 0.15f, -1.0f, 0.0f},              // a hair beyond full travel is still -1
-        {16384, 0, 0.15f, 0.290674f, 0.0f},           // half travel: t = 0.412, r = t*t/2 + t/2
+        {-32768, 0, 0.15f, -1.0f, 0.0f},     // a hair beyond full travel is still -1
+        {16384, 0, 0.15f, 0.290674f, 0.0f},  // half travel: t = 0.412, r = t*t/2 + t/2
         {10000, 0, 0.15f, 0.107951f, 0.0f},
         {0, -16384, 0.12f, 0.0f, -0.309159f},         // the right stick's smaller zone
         {3000, 3000, 0.15f, 0.0f, 0.0f},              // m = 0.129: inside, the zone is a circle
@@ -69,7 +69,8 @@ TEST(AxisRange, MapsEveryRangeWithoutOverflow) {
         {1.0f, -5, 2000000000, 2000000000},
     };
     for (const AxisCase& test : cases) {
-        SCOPED_TRACE(std::to_string(test.v) + " in " + std::to_string(test.minimum) + ".." + std::to_string(test.maximum));
+        SCOPED_TRACE(std::to_string(test.v) + " in " + std::to_string(test.minimum) + ".." +
+                     std::to_string(test.maximum));
         EXPECT_EQ(MapAxis(test.v, test.minimum, test.maximum), test.expected);
     }
 }
@@ -78,8 +79,14 @@ TEST(AxisRange, TheCentreIsHalfwayRoundedAwayFromZero) {
     const struct {
         int32_t minimum, maximum, centre;
     } cases[] = {
-        {-1000, 1000, 0}, {0, 65535, 32768}, {0, 1, 1}, {-1, 0, -1}, {INT_MIN, INT_MAX, -1}, {INT_MAX - 1, INT_MAX, INT_MAX},
-        {INT_MIN, INT_MIN + 1, INT_MIN}, {100, 200, 150},
+        {-1000, 1000, 0},
+        {0, 65535, 32768},
+        {0, 1, 1},
+        {-1, 0, -1},
+        {INT_MIN, INT_MAX, -1},
+        {INT_MAX - 1, INT_MAX, INT_MAX},
+        {INT_MIN, INT_MIN + 1, INT_MIN},
+        {100, 200, 150},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(AxisCentre(test.minimum, test.maximum), test.centre) << test.minimum << ".." << test.maximum;

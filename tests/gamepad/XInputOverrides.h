@@ -12,12 +12,14 @@ namespace kelvane::test {
 inline bool LoadXInputFromTheGameFolderOnly(const wchar_t* program) {
     std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + program + L"\\DllOverrides";
     HKEY overrides = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &overrides, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &overrides, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     bool ok = true;
     for (const wchar_t* name : {L"xinput1_4", L"xinput1_3", L"xinput9_1_0"}) {
         const wchar_t value[] = L"native";
-        ok = ok && RegSetValueExW(overrides, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value)) == ERROR_SUCCESS;
+        ok = ok && RegSetValueExW(overrides, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value)) ==
+                       ERROR_SUCCESS;
     }
     RegCloseKey(overrides);
     return ok;

@@ -77,8 +77,8 @@ bool MakeObjects(IDirect3DDevice8* device) {
 
     if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_scene.white)) ||
         FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_scene.updated)) ||
-        FAILED(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
-                                     &g_scene.target)))
+        FAILED(
+            device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &g_scene.target)))
         return false;
     Fill(g_scene.white, 4, 0xFFFFFFFF);
 
@@ -247,8 +247,8 @@ bool RunSceneCommand(IDirect3DDevice8* device, const std::vector<std::string>& a
         } else {
             for (size_t i = first; i + 1 < args.size(); i += 2) {
                 const int x = atoi(args[i].c_str()), y = atoi(args[i + 1].c_str());
-                const DWORD pixel = *reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) +
-                                                                    y * locked.Pitch + x * 4);
+                const DWORD pixel =
+                    *reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * 4);
                 snprintf(line, sizeof(line), "readback %d %d: 0x%08lx", x, y, pixel);
                 out(line);
             }

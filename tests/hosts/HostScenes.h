@@ -17,5 +17,4 @@
 //   scenerelease       releases what the scenes made
 //   badcopy            CopyRects between image surfaces of different formats
 // Results are written with the given line writer.
-bool RunSceneCommand(IDirect3DDevice8* device, const std::vector<std::string>& args,
-                     void (*out)(const char* line));
+bool RunSceneCommand(IDirect3DDevice8* device, const std::vector<std::string>& args, void (*out)(const char* line));

@@ -227,20 +227,26 @@ void RunCommand(const Args& a) {
             return;
         }
         if (c == "shared") {
-            if (isFloat) *static_cast<volatile float*>(field) = Float(arg(2));
-            else *static_cast<volatile int32_t*>(field) = int32_t(std::strtol(arg(2).c_str(), nullptr, 0));
+            if (isFloat)
+                *static_cast<volatile float*>(field) = Float(arg(2));
+            else
+                *static_cast<volatile int32_t*>(field) = int32_t(std::strtol(arg(2).c_str(), nullptr, 0));
         }
-        if (isFloat) Out("%s %s: %g", c.c_str(), arg(1).c_str(), double(*static_cast<volatile float*>(field)));
-        else Out("%s %s: %ld", c.c_str(), arg(1).c_str(), long(*static_cast<volatile int32_t*>(field)));
+        if (isFloat)
+            Out("%s %s: %g", c.c_str(), arg(1).c_str(), double(*static_cast<volatile float*>(field)));
+        else
+            Out("%s %s: %ld", c.c_str(), arg(1).c_str(), long(*static_cast<volatile int32_t*>(field)));
     } else if (c == "reloads") {
         using CountFn = LONG(__cdecl*)();
-        auto count = reinterpret_cast<CountFn>(
-            reinterpret_cast<void (*)()>(GetProcAddress(h.core, "StandInCore_ReloadCount")));
+        auto count =
+            reinterpret_cast<CountFn>(reinterpret_cast<void (*)()>(GetProcAddress(h.core, "StandInCore_ReloadCount")));
         Out("reloads: %ld", count ? count() : -1L);
     } else if (c == "create") {
         h.d3d = Direct3DCreate8(UINT(Number(arg(1, "220"))));
-        if (h.d3d) Out("create: ok module=%s", ImplementingModule(h.d3d).c_str());
-        else Out("create: null");
+        if (h.d3d)
+            Out("create: ok module=%s", ImplementingModule(h.d3d).c_str());
+        else
+            Out("create: null");
     } else if (c == "modes") {
         UINT adapter = UINT(Number(arg(1)));
         UINT count = h.d3d->GetAdapterModeCount(adapter);
@@ -262,14 +268,15 @@ void RunCommand(const Args& a) {
     } else if (c == "caps") {
         D3DCAPS8 caps;
         std::memset(&caps, 0xCD, sizeof(caps));
-        HRESULT hr = arg(1, "") == "device" ? h.device->GetDeviceCaps(&caps) : h.d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+        HRESULT hr = arg(1, "") == "device" ? h.device->GetDeviceCaps(&caps)
+                                            : h.d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
         Out("caps: hr=0x%08lx intervals=0x%08lx vs=0x%08lx ps=0x%08lx vsconst=%lu caps2=0x%08lx devtype=%d "
             "maxtexw=%lu",
             hr, caps.PresentationIntervals, caps.VertexShaderVersion, caps.PixelShaderVersion,
             caps.MaxVertexShaderConst, caps.Caps2, int(caps.DeviceType), caps.MaxTextureWidth);
     } else if (c == "checkms") {
         HRESULT hr = h.d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE,
-                                                      D3DMULTISAMPLE_TYPE(Number(arg(1))));
+                                                       D3DMULTISAMPLE_TYPE(Number(arg(1))));
         Out("checkms %s: hr=0x%08lx", arg(1).c_str(), hr);
     } else if (c == "ini") {
         wchar_t file[MAX_PATH];
@@ -279,7 +286,7 @@ void RunCommand(const Args& a) {
         Out("ini %s %s: %d", arg(1).c_str(), arg(2).c_str(), ok ? 1 : 0);
     } else if (c == "checktype") {
         HRESULT hr = h.d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFORMAT(Number(arg(1))),
-                                           BOOL(Number(arg(2, "1"))));
+                                            BOOL(Number(arg(2, "1"))));
         Out("checktype %s: hr=0x%08lx", arg(1).c_str(), hr);
     } else if (c == "identifier") {
         D3DADAPTER_IDENTIFIER8 id;
@@ -287,8 +294,8 @@ void RunCommand(const Args& a) {
         HRESULT hr = h.d3d->GetAdapterIdentifier(0, DWORD(Number(arg(1))), &id);
         id.Description[sizeof(id.Description) - 1] = '\0';
         id.Driver[sizeof(id.Driver) - 1] = '\0';
-        Out("identifier: hr=0x%08lx whql=%lu vendor=0x%04lx device=0x%04lx driver=%s description=%s", hr,
-            id.WHQLLevel, id.VendorId, id.DeviceId, id.Driver, id.Description);
+        Out("identifier: hr=0x%08lx whql=%lu vendor=0x%04lx device=0x%04lx driver=%s description=%s", hr, id.WHQLLevel,
+            id.VendorId, id.DeviceId, id.Driver, id.Description);
     } else if (c == "nulls") {
         Out("nulls: enum=0x%08lx identifier=0x%08lx caps=0x%08lx qi=0x%08lx createdevice=0x%08lx software=0x%08lx",
             h.d3d->EnumAdapterModes(0, 0, nullptr), h.d3d->GetAdapterIdentifier(0, 0, nullptr),
@@ -297,9 +304,11 @@ void RunCommand(const Args& a) {
             h.d3d->RegisterSoftwareDevice(nullptr));
     } else if (c == "qi") {
         IUnknown* object = h.Object(arg(1, ""));
-        static const std::map<std::string, const IID*> iids = {
-            {"unknown", &IID_IUnknown},        {"d3d8", &IID_IDirect3D8},         {"device8", &IID_IDirect3DDevice8},
-            {"surface8", &IID_IDirect3DSurface8}, {"texture8", &IID_IDirect3DTexture8}};
+        static const std::map<std::string, const IID*> iids = {{"unknown", &IID_IUnknown},
+                                                               {"d3d8", &IID_IDirect3D8},
+                                                               {"device8", &IID_IDirect3DDevice8},
+                                                               {"surface8", &IID_IDirect3DSurface8},
+                                                               {"texture8", &IID_IDirect3DTexture8}};
         void* out = reinterpret_cast<void*>(1);
         HRESULT hr = object->QueryInterface(*iids.at(arg(2, "unknown")), &out);
         object->AddRef();
@@ -324,7 +333,8 @@ void RunCommand(const Args& a) {
         D3DPRESENT_PARAMETERS p;
         FillParameters(a, p);
         auto values = KeyValues(a, 1);
-        DWORD flags = values.count("flags") ? DWORD(Number(values["flags"])) : DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING);
+        DWORD flags = values.count("flags") ? DWORD(Number(values["flags"]))
+                                            : DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING);
         IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(1);
         HRESULT hr = h.d3d->CreateDevice(0, D3DDEVTYPE_HAL, h.window, flags, &p, &device);
         Out("device: hr=0x%08lx null=%d", hr, device == nullptr ? 1 : 0);
@@ -424,12 +434,12 @@ void RunCommand(const Args& a) {
         Out("getgamma %u: %u %u %u", unsigned(i), ramp.red[i], ramp.green[i], ramp.blue[i]);
     } else if (c == "viewport") {
         D3DVIEWPORT8 port = {DWORD(Number(arg(1))), DWORD(Number(arg(2))), DWORD(Number(arg(3))),
-                             DWORD(Number(arg(4))), Float(arg(5, "0")), Float(arg(6, "1"))};
+                             DWORD(Number(arg(4))), Float(arg(5, "0")),    Float(arg(6, "1"))};
         HRESULT hr = h.device->SetViewport(&port);
         D3DVIEWPORT8 now = {};
         h.device->GetViewport(&now);
-        Out("viewport: hr=0x%08lx -> %lu %lu %lu %lu %g %g", hr, now.X, now.Y, now.Width, now.Height,
-            double(now.MinZ), double(now.MaxZ));
+        Out("viewport: hr=0x%08lx -> %lu %lu %lu %lu %g %g", hr, now.X, now.Y, now.Width, now.Height, double(now.MinZ),
+            double(now.MaxZ));
     } else if (c == "pixels") {
         std::vector<unsigned char> rgb;
         int width = 0, height = 0;
@@ -451,10 +461,12 @@ void RunCommand(const Args& a) {
         using PixelFn = HRESULT(WINAPI*)(const DWORD*, const DWORD*, BOOL, char**);
         using VertexFn = HRESULT(WINAPI*)(const DWORD*, const DWORD*, const DWORD*, BOOL, char**);
         HMODULE d3d8 = GetModuleHandleW(L"d3d8.dll");
-        auto pixel = reinterpret_cast<PixelFn>(reinterpret_cast<void (*)()>(GetProcAddress(d3d8, "ValidatePixelShader")));
+        auto pixel =
+            reinterpret_cast<PixelFn>(reinterpret_cast<void (*)()>(GetProcAddress(d3d8, "ValidatePixelShader")));
         auto vertex =
             reinterpret_cast<VertexFn>(reinterpret_cast<void (*)()>(GetProcAddress(d3d8, "ValidateVertexShader")));
-        auto mute = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void (*)()>(GetProcAddress(d3d8, "DebugSetMute")));
+        auto mute =
+            reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void (*)()>(GetProcAddress(d3d8, "DebugSetMute")));
         char text[] = "stale";
         char* pixelError = text;
         char* vertexError = text;
@@ -474,8 +486,8 @@ void RunCommand(const Args& a) {
             Sleep(10);
         }
         Out("sleep: done");
-    } else if (!RunShaderCommand(a, h.device, Out) &&  // shader commands: ShaderCommands.cpp
-               !RunSceneCommand(h.device, a, OutLine)) {   // scene commands: HostScenes.cpp
+    } else if (!RunShaderCommand(a, h.device, Out) &&     // shader commands: ShaderCommands.cpp
+               !RunSceneCommand(h.device, a, OutLine)) {  // scene commands: HostScenes.cpp
         Out("%s: unknown command", c.c_str());
     }
 }

@@ -38,8 +38,7 @@ ShaderState g_state;
 
 unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
 
-bool BuiltInDeclaration(const std::string& name, Tokens& tokens)
-{
+bool BuiltInDeclaration(const std::string& name, Tokens& tokens) {
     using namespace shaderconv;
     if (name == "textured")
         tokens = TexturedDeclaration();
@@ -52,8 +51,7 @@ bool BuiltInDeclaration(const std::string& name, Tokens& tokens)
     return true;
 }
 
-bool BuiltInFunction(const std::string& name, Tokens& tokens)
-{
+bool BuiltInFunction(const std::string& name, Tokens& tokens) {
     using namespace shaderconv;
     if (name == "transform")
         tokens = TransformVertexShader();
@@ -61,7 +59,7 @@ bool BuiltInFunction(const std::string& name, Tokens& tokens)
         tokens = FogVertexShader();
     else if (name == "modulate")
         tokens = ModulatePixelShader();
-    else if (name == "endindef") // the only end token hides in a DEF's values
+    else if (name == "endindef")  // the only end token hides in a DEF's values
         tokens = {PsVersion(1, 1), Def, Dst(Const, 0), End, End, End, End, 0x1234, 0x5678};
     else if (name == "none")
         tokens.clear();
@@ -70,26 +68,22 @@ bool BuiltInFunction(const std::string& name, Tokens& tokens)
     return true;
 }
 
-std::string NameOf(const std::map<std::string, DWORD>& names, DWORD value)
-{
+std::string NameOf(const std::map<std::string, DWORD>& names, DWORD value) {
     for (const auto& [name, handle] : names) {
-        if (handle == value)
-            return name;
+        if (handle == value) return name;
     }
     char text[16];
     std::snprintf(text, sizeof text, "0x%08lx", value);
     return text;
 }
 
-DWORD ValueOf(const std::map<std::string, DWORD>& names, const std::string& text)
-{
+DWORD ValueOf(const std::map<std::string, DWORD>& names, const std::string& text) {
     const auto found = names.find(text);
     return found != names.end() ? found->second : DWORD(Number(text));
 }
 
 void Query(const char* command, const std::string& name, const Tokens& expected, HostOutFn out,
-           HRESULT (*query)(DWORD handle, void* data, DWORD* size), DWORD handle)
-{
+           HRESULT (*query)(DWORD handle, void* data, DWORD* size), DWORD handle) {
     DWORD size = 0;
     const HRESULT sizeResult = query(handle, nullptr, &size);
     Tokens copy(size / 4 + 1, 0xABABABAB);
@@ -104,15 +98,13 @@ void Query(const char* command, const std::string& name, const Tokens& expected,
 
 IDirect3DDevice8* g_device = nullptr;
 
-void Draw(UINT primitives, const void* vertices, UINT stride)
-{
+void Draw(UINT primitives, const void* vertices, UINT stride) {
     g_device->BeginScene();
     g_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, primitives, vertices, stride);
     g_device->EndScene();
 }
 
-void DiffuseOnly()
-{
+void DiffuseOnly() {
     g_device->SetTexture(0, nullptr);
     g_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     g_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -120,10 +112,9 @@ void DiffuseOnly()
     g_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
 }
 
-} // namespace
+}  // namespace
 
-bool RunShaderCommand(const std::vector<std::string>& a, IDirect3DDevice8* device, HostOutFn out)
-{
+bool RunShaderCommand(const std::vector<std::string>& a, IDirect3DDevice8* device, HostOutFn out) {
     const std::string& c = a[0];
     auto arg = [&](size_t i) { return i < a.size() ? a[i] : std::string(); };
     ShaderState& s = g_state;
@@ -136,10 +127,9 @@ bool RunShaderCommand(const std::vector<std::string>& a, IDirect3DDevice8* devic
             return true;
         }
         DWORD handle = 0;
-        const HRESULT hr = device->CreateVertexShader(reinterpret_cast<const DWORD*>(declaration.data()),
-                                                      function.empty() ? nullptr
-                                                                       : reinterpret_cast<const DWORD*>(function.data()),
-                                                      &handle, 0);
+        const HRESULT hr = device->CreateVertexShader(
+            reinterpret_cast<const DWORD*>(declaration.data()),
+            function.empty() ? nullptr : reinterpret_cast<const DWORD*>(function.data()), &handle, 0);
         out("vshader %s: hr=0x%08lx odd=%d", arg(1).c_str(), hr, int(handle & 1));
         if (SUCCEEDED(hr)) {
             s.vertexShaders[arg(1)] = handle;
@@ -177,20 +167,22 @@ bool RunShaderCommand(const std::vector<std::string>& a, IDirect3DDevice8* devic
     } else if (c == "delps") {
         out("delps %s: hr=0x%08lx", arg(1).c_str(), device->DeletePixelShader(ValueOf(s.pixelShaders, arg(1))));
     } else if (c == "vsdecl") {
-        Query("vsdecl", arg(1), s.declarations[arg(1)], out,
-              [](DWORD h, void* d, DWORD* n) { return g_device->GetVertexShaderDeclaration(h, d, n); },
-              ValueOf(s.vertexShaders, arg(1)));
+        Query(
+            "vsdecl", arg(1), s.declarations[arg(1)], out,
+            [](DWORD h, void* d, DWORD* n) { return g_device->GetVertexShaderDeclaration(h, d, n); },
+            ValueOf(s.vertexShaders, arg(1)));
     } else if (c == "vsfunc") {
-        Query("vsfunc", arg(1), s.functions[arg(1)], out,
-              [](DWORD h, void* d, DWORD* n) { return g_device->GetVertexShaderFunction(h, d, n); },
-              ValueOf(s.vertexShaders, arg(1)));
+        Query(
+            "vsfunc", arg(1), s.functions[arg(1)], out,
+            [](DWORD h, void* d, DWORD* n) { return g_device->GetVertexShaderFunction(h, d, n); },
+            ValueOf(s.vertexShaders, arg(1)));
     } else if (c == "psfunc") {
-        Query("psfunc", arg(1), s.functions["ps:" + arg(1)], out,
-              [](DWORD h, void* d, DWORD* n) { return g_device->GetPixelShaderFunction(h, d, n); },
-              ValueOf(s.pixelShaders, arg(1)));
+        Query(
+            "psfunc", arg(1), s.functions["ps:" + arg(1)], out,
+            [](DWORD h, void* d, DWORD* n) { return g_device->GetPixelShaderFunction(h, d, n); },
+            ValueOf(s.pixelShaders, arg(1)));
     } else if (c == "shadertexture") {
-        if (s.texture)
-            s.texture->Release();
+        if (s.texture) s.texture->Release();
         s.texture = nullptr;
         HRESULT hr = device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &s.texture);
         if (SUCCEEDED(hr)) {
@@ -198,7 +190,8 @@ bool RunShaderCommand(const std::vector<std::string>& a, IDirect3DDevice8* devic
             hr = s.texture->LockRect(0, &locked, nullptr, 0);
             if (SUCCEEDED(hr)) {
                 for (int row = 0; row < 2; ++row)
-                    std::memcpy(static_cast<char*>(locked.pBits) + row * locked.Pitch, shaderconv::kTexels + row * 2, 8);
+                    std::memcpy(static_cast<char*>(locked.pBits) + row * locked.Pitch, shaderconv::kTexels + row * 2,
+                                8);
                 s.texture->UnlockRect(0);
             }
             device->SetTexture(0, s.texture);
@@ -226,8 +219,8 @@ bool RunShaderCommand(const std::vector<std::string>& a, IDirect3DDevice8* devic
         const DWORD colour = DWORD(Number(arg(1)));
         const float l = float(Number(arg(2))), t = float(Number(arg(3))), r = float(Number(arg(4))),
                     b = float(Number(arg(5)));
-        const Vertex quad[4] = {{l, t, 0.5f, 1, colour}, {r, t, 0.5f, 1, colour}, {l, b, 0.5f, 1, colour},
-                                {r, b, 0.5f, 1, colour}};
+        const Vertex quad[4] = {
+            {l, t, 0.5f, 1, colour}, {r, t, 0.5f, 1, colour}, {l, b, 0.5f, 1, colour}, {r, b, 0.5f, 1, colour}};
         DiffuseOnly();
         Draw(2, quad, sizeof(Vertex));
         out("drawrhw: done");
@@ -238,8 +231,8 @@ bool RunShaderCommand(const std::vector<std::string>& a, IDirect3DDevice8* devic
         };
         const DWORD colour = DWORD(Number(arg(1)));
         const float l = std::strtof(arg(2).c_str(), nullptr), r = std::strtof(arg(3).c_str(), nullptr);
-        const Vertex quad[4] = {{l, -1, 0.5f, colour}, {r, -1, 0.5f, colour}, {l, 1, 0.5f, colour},
-                                {r, 1, 0.5f, colour}};
+        const Vertex quad[4] = {
+            {l, -1, 0.5f, colour}, {r, -1, 0.5f, colour}, {l, 1, 0.5f, colour}, {r, 1, 0.5f, colour}};
         DiffuseOnly();
         Draw(2, quad, sizeof(Vertex));
         out("drawclip: done");

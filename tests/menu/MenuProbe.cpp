@@ -78,14 +78,13 @@ std::string Text(standin::UObject* object, const char* name = "Text") {
     return object && Has(object, name) ? StandIn_StringText(&Prop<standin::FArray>(object, name)) : "";
 }
 
-const char* ClassOf(standin::UObject* object) {
-    return object ? StandIn_NameText(object->Class->Name.Index) : "null";
-}
+const char* ClassOf(standin::UObject* object) { return object ? StandIn_NameText(object->Class->Name.Index) : "null"; }
 
 standin::UProperty* KeyNamesProperty() {
     standin::UClass* look = StandIn_FindClass("VarnMenuInputLookClient");
     for (standin::UField* field = look->Children; field; field = field->Next)
-        if (strcmp(StandIn_NameText(field->Name.Index), "KeyNames") == 0) return static_cast<standin::UProperty*>(field);
+        if (strcmp(StandIn_NameText(field->Name.Index), "KeyNames") == 0)
+            return static_cast<standin::UProperty*>(field);
     return nullptr;
 }
 
@@ -109,7 +108,8 @@ void Dump() {
                 extra += std::string(k ? "|" : "") + StandIn_StringText(&static_cast<standin::FArray*>(items.Data)[k]);
         }
         if (Has(c, "bChecked")) extra += std::string(" checked=") + ((Prop<uint32_t>(c, "bChecked") & 2) ? "1" : "0");
-        if (Has(c, "bUseBorder")) extra += std::string(" border=") + ((Prop<uint32_t>(c, "bUseBorder") & 4) ? "1" : "0");
+        if (Has(c, "bUseBorder"))
+            extra += std::string(" border=") + ((Prop<uint32_t>(c, "bUseBorder") & 4) ? "1" : "0");
         PROBE("control %d %s [%s] visible=%d left=%g top=%.6g width=%g height=%.6g%s", int(i), ClassOf(c),
               Text(c).c_str(), int(Prop<uint32_t>(c, "bVisible") & 1), double(Prop<float>(c, "WinLeft")),
               double(Prop<float>(c, "WinTop")), double(Prop<float>(c, "WinWidth")), double(Prop<float>(c, "WinHeight")),
@@ -128,16 +128,17 @@ void Dump() {
 void DumpSettings() {
     const kelvane::Settings& s = kelvane::GetSettings();
     kelvane::SharedState* shared = VarnKelvane_Shared();
-    PROBE("settings Mode=%d Aspect=%.6g Scale=%d Render=%dx%d Filter=%d Sharp=%g VSync=%d Fps=%d UI=%d Aniso=%d "
-          "MSAA=%d Raw=%d Smooth=%d Sens=%g FOV=%g Skip=%d Font=%d",
-          s.Mode, double(s.AspectRatio), s.RenderScale, s.RenderWidth, s.RenderHeight, s.ScalingFilter,
-          double(s.Sharpness), s.VSync, s.MaxFPS, s.UIHeight, s.Anisotropy, s.MSAA, s.RawMouse, s.MouseSmoothing,
-          double(s.Sensitivity), double(s.FOV), s.SkipIntro, s.FontStyle);
+    PROBE(
+        "settings Mode=%d Aspect=%.6g Scale=%d Render=%dx%d Filter=%d Sharp=%g VSync=%d Fps=%d UI=%d Aniso=%d "
+        "MSAA=%d Raw=%d Smooth=%d Sens=%g FOV=%g Skip=%d Font=%d",
+        s.Mode, double(s.AspectRatio), s.RenderScale, s.RenderWidth, s.RenderHeight, s.ScalingFilter,
+        double(s.Sharpness), s.VSync, s.MaxFPS, s.UIHeight, s.Anisotropy, s.MSAA, s.RawMouse, s.MouseSmoothing,
+        double(s.Sensitivity), double(s.FOV), s.SkipIntro, s.FontStyle);
     PROBE("shared generation=%d mainMenuShown=%d heartbeat=%s", int(shared->settingsGeneration),
           int(shared->mainMenuShown),
-          shared->menuHeartbeat == 0                              ? "never"
-          : GetTickCount() - shared->menuHeartbeat < 5000u         ? "fresh"
-                                                                   : "stale");
+          shared->menuHeartbeat == 0                       ? "never"
+          : GetTickCount() - shared->menuHeartbeat < 5000u ? "fresh"
+                                                           : "stale");
 }
 
 // The script bridge's typed accessors on the stand-in pages.
@@ -157,7 +158,8 @@ void Accessors() {
     PROBE("after float write fScaleTo=%g", double(Prop<float>(video, "fScaleTo")));
     standin::UObject* combo = Prop<standin::UObject*>(video, "ResCombo");
     PROBE("object ResCombo=%d wrong type=%p missing=%p", GetObjectProperty(page, "ResCombo") == Core(combo),
-          static_cast<void*>(GetObjectProperty(page, "LineSpace")), static_cast<void*>(GetObjectProperty(page, "NoSuch")));
+          static_cast<void*>(GetObjectProperty(page, "LineSpace")),
+          static_cast<void*>(GetObjectProperty(page, "NoSuch")));
     std::vector<UObject*> reversed;
     std::vector<standin::UObject*> before = Controls(video);
     for (auto it = before.rbegin(); it != before.rend(); ++it) reversed.push_back(Core(*it));
@@ -197,7 +199,8 @@ std::vector<std::string> Parts(const std::string& text) {
     std::vector<std::string> parts(3);
     size_t first = text.find(','), second = first == std::string::npos ? first : text.find(',', first + 1);
     parts[0] = text.substr(0, first);
-    if (first != std::string::npos) parts[1] = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    if (first != std::string::npos)
+        parts[1] = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
     if (second != std::string::npos) parts[2] = text.substr(second + 1);
     return parts;
 }
@@ -220,8 +223,8 @@ void RunStep(const std::string& step) {
     } else if (verb == "labeldim") {
         KeyNamesProperty()->ArrayDim = atoi(rest.c_str());
     } else if (verb == "labelfield") {
-        StandIn_DefineProperty(static_cast<standin::UStruct*>(KeyNamesProperty()->Struct), "FloatProperty", "Extra",
-                               28, 0);
+        StandIn_DefineProperty(static_cast<standin::UStruct*>(KeyNamesProperty()->Struct), "FloatProperty", "Extra", 28,
+                               0);
     } else if (verb == "boxwidth") {
         for (standin::UObject* control : Controls(ActivePage()))
             if (Has(control, "FirstBoxWidth")) Prop<float>(control, "FirstBoxWidth") = float(atof(rest.c_str()));

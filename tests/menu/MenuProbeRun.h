@@ -46,7 +46,8 @@ inline MenuRun RunMenuProbe(const std::vector<std::string>& steps, const StandIn
     EXPECT_TRUE(InstallStandInGame(game, withoutCore));
     EXPECT_TRUE(game.CopyIn(MENU_PROBE_EXE, L"MenuProbe.exe"));
     std::wstring arguments;
-    for (const std::string& step : steps) arguments += (arguments.empty() ? L"\"" : L" \"") + std::wstring(step.begin(), step.end()) + L"\"";
+    for (const std::string& step : steps)
+        arguments += (arguments.empty() ? L"\"" : L" \"") + std::wstring(step.begin(), step.end()) + L"\"";
     int exitCode = game.Run(L"MenuProbe.exe", arguments);
     MenuRun run;
     run.journal = ReadJournal(game);

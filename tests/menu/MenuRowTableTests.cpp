@@ -36,15 +36,16 @@ size_t ValueCount(const MenuRowSpec& row) {
 }  // namespace
 
 TEST(MenuRowTable, RowsAreInTheirPlacesWithTheirKindsAndRestartFlags) {
-    const char* english[kMenuRowCount] = {"Display mode", "Aspect ratio", "Upscaler", "Advanced", "Back",
-                                          "Render scale", "FSR sharpness", "V-Sync", "FPS cap", "HUD size",
-                                          "Anisotropic", "Anti-aliasing", "Menu font", "Intro movies", "Raw input",
-                                          "Raw sensitivity", "Mouse smoothing", "Field of view"};
+    const char* english[kMenuRowCount] = {
+        "Display mode",    "Aspect ratio",    "Upscaler",     "Advanced",     "Back",
+        "Render scale",    "FSR sharpness",   "V-Sync",       "FPS cap",      "HUD size",
+        "Anisotropic",     "Anti-aliasing",   "Menu font",    "Intro movies", "Raw input",
+        "Raw sensitivity", "Mouse smoothing", "Field of view"};
     for (size_t row = 0; row < kMenuRowCount; ++row) {
         SCOPED_TRACE(row);
         const MenuRowSpec& spec = MenuRowTable[row];
         EXPECT_EQ(Label(row, MenuLanguageEnglish), english[row]);
-        MenuRowKind kind = row == 3 || row == 4 ? MenuRowKindButton
+        MenuRowKind kind = row == 3 || row == 4     ? MenuRowKindButton
                            : row == 14 || row == 16 ? MenuRowKindCheckbox
                                                     : MenuRowKindCombo;
         EXPECT_EQ(spec.kind, kind);
@@ -65,10 +66,12 @@ TEST(MenuRowTable, LabelsInEveryLanguageAreWindows1252Bytes) {
         int32_t language;
         std::string bytes;
     } cases[] = {
-        {0, MenuLanguageItalian, Bytes({'M', 'o', 'd', 'a', 'l', 'i', 't', 0xE0, ' ', 's', 'c', 'h', 'e', 'r', 'm', 'o'})},
+        {0, MenuLanguageItalian,
+         Bytes({'M', 'o', 'd', 'a', 'l', 'i', 't', 0xE0, ' ', 's', 'c', 'h', 'e', 'r', 'm', 'o'})},
         {9, MenuLanguageGerman, Bytes({'H', 'U', 'D', '-', 'G', 'r', 0xF6, 0xDF, 'e'})},
         {5, MenuLanguageFrench, Bytes({0xC9, 'c', 'h', 'e', 'l', 'l', 'e', ' ', 'r', 'e', 'n', 'd', 'u'})},
-        {2, MenuLanguageFrench, Bytes({'M', 'i', 's', 'e', ' ', 0xE0, ' ', 'l', '\'', 0xE9, 'c', 'h', 'e', 'l', 'l', 'e'})},
+        {2, MenuLanguageFrench,
+         Bytes({'M', 'i', 's', 'e', ' ', 0xE0, ' ', 'l', '\'', 0xE9, 'c', 'h', 'e', 'l', 'l', 'e'})},
         {16, MenuLanguageSpanish, Bytes({'S', 'u', 'a', 'v', 'i', 'z', 'a', 'd', 'o', ' ', 'r', 'a', 't', 0xF3, 'n'})},
         {4, MenuLanguageGerman, Bytes({'Z', 'u', 'r', 0xFC, 'c', 'k'})},
         {12, MenuLanguageSpanish, Bytes({'F', 'u', 'e', 'n', 't', 'e', ' ', 'm', 'e', 'n', 0xFA, 's'})},
@@ -117,13 +120,21 @@ TEST(MenuRowTable, ValueListsPerLanguage) {
         {7, MenuLanguageSpanish, {"No", "S\xED"}},
         {7, MenuLanguageItalian, {"No", "S\xEC"}},
         {8, MenuLanguageEnglish, {"Refresh rate", "30", "60", "120", "144", "160", "Off"}},
-        {8, MenuLanguageFrench, {"\xC9" "cran", "30", "60", "120", "144", "160", "Non"}},
+        {8,
+         MenuLanguageFrench,
+         {"\xC9"
+          "cran",
+          "30", "60", "120", "144", "160", "Non"}},
         {9, MenuLanguageEnglish, {"50%", "60%", "70%", "80%", "90%", "100%", "110%", "120%", "130%", "140%", "150%"}},
         {10, MenuLanguageEnglish, {"Off", "2x", "4x", "8x", "16x"}},
         {11, MenuLanguageGerman, {"Aus", "2x", "4x", "8x"}},
         {12, MenuLanguageEnglish, {"Original", "Original HD", "Segoe UI"}},
         {12, MenuLanguageItalian, {"Originale", "Originale HD", "Segoe UI"}},
-        {13, MenuLanguageGerman, {"Abspielen", "\xDC" "berspringen"}},
+        {13,
+         MenuLanguageGerman,
+         {"Abspielen",
+          "\xDC"
+          "berspringen"}},
         {15, MenuLanguageEnglish, {"0.25", "0.5", "0.75", "1.0", "1.25", "1.5", "2.0", "2.5", "3.0", "4.0"}},
         {15, MenuLanguageGerman, {"0,25", "0,5", "0,75", "1,0", "1,25", "1,5", "2,0", "2,5", "3,0", "4,0"}},
         {17, MenuLanguageItalian, {"70", "75", "80", "85", "90", "95", "100", "105", "110"}},
@@ -207,16 +218,33 @@ TEST(MenuRowTable, SettersStoreTheValueOfTheEntry) {
         int32_t index;
         void (*expect)(Settings&);  // the record the setter must give, from the prepared one
     } cases[] = {
-        {"Borderless lowers render scale", [](Settings& s) { s.Mode = DisplayModeWindowed; s.RenderScale = 150; }, 0, 0,
-         [](Settings& s) { s.Mode = DisplayModeBorderless; s.RenderScale = 100; }},
+        {"Borderless lowers render scale",
+         [](Settings& s) {
+             s.Mode = DisplayModeWindowed;
+             s.RenderScale = 150;
+         },
+         0, 0,
+         [](Settings& s) {
+             s.Mode = DisplayModeBorderless;
+             s.RenderScale = 100;
+         }},
         {"Windowed keeps render scale", [](Settings& s) { s.RenderScale = 150; }, 0, 1,
          [](Settings& s) { s.Mode = DisplayModeWindowed; }},
         {"Auto stores 0", [](Settings& s) { s.AspectRatio = 1.5f; }, 1, 0, [](Settings& s) { s.AspectRatio = 0.0f; }},
         {"21:9", [](Settings&) {}, 1, 4, [](Settings& s) { s.AspectRatio = 21.0f / 9.0f; }},
         {"upscaler bilinear", [](Settings&) {}, 2, 1, [](Settings& s) { s.ScalingFilter = UpscaleFilterBilinear; }},
         {"150% while borderless stores 100",
-         [](Settings& s) { s.Mode = DisplayModeBorderless; s.RenderWidth = 1280; s.RenderHeight = 720; }, 5, 8,
-         [](Settings& s) { s.RenderScale = 100; s.RenderWidth = 0; s.RenderHeight = 0; }},
+         [](Settings& s) {
+             s.Mode = DisplayModeBorderless;
+             s.RenderWidth = 1280;
+             s.RenderHeight = 720;
+         },
+         5, 8,
+         [](Settings& s) {
+             s.RenderScale = 100;
+             s.RenderWidth = 0;
+             s.RenderHeight = 0;
+         }},
         {"150% while windowed", [](Settings& s) { s.Mode = DisplayModeWindowed; }, 5, 8,
          [](Settings& s) { s.RenderScale = 150; }},
         {"33%", [](Settings&) {}, 5, 1, [](Settings& s) { s.RenderScale = 33; }},

@@ -27,9 +27,9 @@ TEST(NativeMenuInjection, VideoPageGetsItsRowsOnTwoSubPages) {
     EXPECT_TRUE(Contains(run.Line("dump", "page "), "controls=19"));
     EXPECT_EQ(run.Line("dump", "page LineSpace"), "page LineSpace=39 YOrg=66 OnRes=1");
     const char* main[] = {"[Game option 0]", "[Game option 1]", "[Game option 2]", "[Resolution]", "[Display mode]",
-                          "[Aspect ratio]", "[Upscaler]", "[Advanced]", "[Defaults]"};
-    const char* advanced[] = {"[Render scale]", "[FSR sharpness]", "[V-Sync]", "[FPS cap]", "[HUD size]",
-                              "[Anisotropic]", "[Anti-aliasing]", "[Menu font]", "[Intro movies]", "[Back]"};
+                          "[Aspect ratio]",  "[Upscaler]",      "[Advanced]",      "[Defaults]"};
+    const char* advanced[] = {"[Render scale]", "[FSR sharpness]", "[V-Sync]",    "[FPS cap]",      "[HUD size]",
+                              "[Anisotropic]",  "[Anti-aliasing]", "[Menu font]", "[Intro movies]", "[Back]"};
     for (int i = 0; i < 9; ++i) {
         std::string line = run.Line("dump", "control " + std::to_string(i) + " ");
         SCOPED_TRACE(line);
@@ -73,8 +73,8 @@ TEST(NativeMenuInjection, LookPageGetsFourRowsAndIsLaidOutAgain) {
     EXPECT_EQ(run.Line("dump", "label 0 "), "label 0 YPos=44 YSize=28");
     EXPECT_EQ(run.Line("dump", "label 9 "), "label 9 YPos=296 YSize=28");
     EXPECT_EQ(run.Line("dump", "label 10 "), "label 10 YPos=1010 YSize=7");  // no alias of its own
-    const char* below[] = {"[Mouse sensitivity]", "[Mouse look]", "[Invert mouse]", "[Raw input]",
-                           "[Raw sensitivity]", "[Mouse smoothing]", "[Field of view]"};
+    const char* below[] = {"[Mouse sensitivity]", "[Mouse look]",      "[Invert mouse]", "[Raw input]",
+                           "[Raw sensitivity]",   "[Mouse smoothing]", "[Field of view]"};
     for (int k = 0; k < 7; ++k) {
         std::string line = run.Line("dump", "control " + std::to_string(10 + k) + " ");
         SCOPED_TRACE(line);
@@ -89,8 +89,8 @@ TEST(NativeMenuInjection, MenuLanguageComesFromTheEngineConfiguration) {
     struct Case {
         const char* code;
         const char* displayMode;
-    } cases[] = {{"DET", "Anzeigemodus"}, {"frt", "Mode d'affichage"}, {"est", "Modo de pantalla"},
-                 {"itt", "Modalit\xE0 schermo"}, {"int", "Display mode"}, {"xyz", "Display mode"}};
+    } cases[] = {{"DET", "Anzeigemodus"},        {"frt", "Mode d'affichage"}, {"est", "Modo de pantalla"},
+                 {"itt", "Modalit\xE0 schermo"}, {"int", "Display mode"},     {"xyz", "Display mode"}};
     for (const Case& c : cases) {
         StandInOptions options;
         options.varnIni = std::string("[Engine.Engine]\r\nLanguage=") + c.code + "\r\n";

@@ -104,8 +104,8 @@ TEST(NativeMenuInteraction, AdvancedAndBackSwitchTheVideoSubPage) {
 }
 
 TEST(NativeMenuInteraction, EscapeTakesThePagesChangesBackWithOneSave) {
-    MenuRun run = RunMenuProbe({"video", "tick", "focus:Aspect ratio", "key:27", "focus:Upscaler", "key:25",
-                                "settings", "key:1b", "settings", "key:1b", "settings"});
+    MenuRun run = RunMenuProbe({"video", "tick", "focus:Aspect ratio", "key:27", "focus:Upscaler", "key:25", "settings",
+                                "key:1b", "settings", "key:1b", "settings"});
     EXPECT_EQ(Setting(run, "Aspect", 0), "1.33333");
     EXPECT_EQ(Setting(run, "Filter", 0), "2");
     EXPECT_EQ(Generation(run, 0), "2");
@@ -128,30 +128,66 @@ TEST(NativeMenuInteraction, EscapeBringsBackExactValuesThatMatchNoEntry) {
         "[Display]\r\nMode=windowed\r\nMaxFPS=75\r\nAspectRatio=5:4\r\nUIHeight=0\r\nRenderScale=60\r\n"
         "RenderWidth=1600\r\nRenderHeight=900\r\n[Graphics]\r\nAnisotropy=3\r\nMSAA=6\r\n"
         "[Input]\r\nSensitivity=0.625\r\n[Game]\r\nFOV=72.5\r\n";
-    MenuRun run = RunMenuProbe(
-        {"video", "tick", "focus:Upscaler", "key:25", "key:1b", "settings",
-         "focus:Advanced", "key:0d", "focus:FPS cap", "key:25", "key:27", "focus:Anisotropic", "key:25", "key:27",
-         "focus:Anti-aliasing", "key:27", "key:25", "focus:HUD size", "key:27", "key:25", "focus:Render scale",
-         "key:27", "key:25", "key:1b", "focus:Aspect ratio", "key:27", "key:25", "settings", "key:1b", "settings",
-         "look", "tick", "focus:Field of view", "key:27", "key:25", "focus:Raw sensitivity", "key:27", "key:25",
-         "settings", "key:1b", "settings"},
-        options);
-    const char* const exact[][2] = {{"Fps", "75"}, {"Aniso", "3"}, {"MSAA", "6"}, {"Aspect", "1.25"}, {"UI", "0"},
-                                    {"Scale", "60"}, {"Render", "1600x900"}, {"FOV", "72.5"}, {"Sens", "0.625"}};
+    MenuRun run = RunMenuProbe({"video",
+                                "tick",
+                                "focus:Upscaler",
+                                "key:25",
+                                "key:1b",
+                                "settings",
+                                "focus:Advanced",
+                                "key:0d",
+                                "focus:FPS cap",
+                                "key:25",
+                                "key:27",
+                                "focus:Anisotropic",
+                                "key:25",
+                                "key:27",
+                                "focus:Anti-aliasing",
+                                "key:27",
+                                "key:25",
+                                "focus:HUD size",
+                                "key:27",
+                                "key:25",
+                                "focus:Render scale",
+                                "key:27",
+                                "key:25",
+                                "key:1b",
+                                "focus:Aspect ratio",
+                                "key:27",
+                                "key:25",
+                                "settings",
+                                "key:1b",
+                                "settings",
+                                "look",
+                                "tick",
+                                "focus:Field of view",
+                                "key:27",
+                                "key:25",
+                                "focus:Raw sensitivity",
+                                "key:27",
+                                "key:25",
+                                "settings",
+                                "key:1b",
+                                "settings"},
+                               options);
+    const char* const exact[][2] = {{"Fps", "75"},          {"Aniso", "3"},  {"MSAA", "6"},
+                                    {"Aspect", "1.25"},     {"UI", "0"},     {"Scale", "60"},
+                                    {"Render", "1600x900"}, {"FOV", "72.5"}, {"Sens", "0.625"}};
     // A change elsewhere and Escape.
     for (const auto& field : exact) EXPECT_EQ(Setting(run, field[0], 0), field[1]) << field[0];
     // Each row stepped away and back holds its entry's value...
-    const char* const stepped[][2] = {{"Fps", "0"}, {"Aniso", "16"}, {"MSAA", "0"}, {"Aspect", "0"}, {"UI", "600"},
-                                      {"Scale", "67"}, {"Render", "0x0"}};
+    const char* const stepped[][2] = {{"Fps", "0"},  {"Aniso", "16"}, {"MSAA", "0"},    {"Aspect", "0"},
+                                      {"UI", "600"}, {"Scale", "67"}, {"Render", "0x0"}};
     for (const auto& field : stepped) EXPECT_EQ(Setting(run, field[0], 1), field[1]) << field[0];
     // ...until Escape brings the exact former values back.
     for (const auto& field : exact) EXPECT_EQ(Setting(run, field[0], 2), field[1]) << field[0];
     EXPECT_EQ(Setting(run, "FOV", 3), "75");
     EXPECT_EQ(Setting(run, "Sens", 3), "0.5");
     for (const auto& field : exact) EXPECT_EQ(Setting(run, field[0], 4), field[1]) << field[0];
-    const char* const file[][2] = {{"MaxFPS", "75"}, {"Anisotropy", "3"}, {"MSAA", "6"}, {"AspectRatio", "5:4"},
-                                   {"UIHeight", "0"}, {"RenderScale", "60"}, {"RenderWidth", "1600"},
-                                   {"RenderHeight", "900"}, {"FOV", "72.5"}, {"Sensitivity", "0.625"}};
+    const char* const file[][2] = {{"MaxFPS", "75"},        {"Anisotropy", "3"},     {"MSAA", "6"},
+                                   {"AspectRatio", "5:4"},  {"UIHeight", "0"},       {"RenderScale", "60"},
+                                   {"RenderWidth", "1600"}, {"RenderHeight", "900"}, {"FOV", "72.5"},
+                                   {"Sensitivity", "0.625"}};
     for (const auto& key : file) EXPECT_EQ(IniValue(run, key[0]), key[1]) << key[0];
     // The rows show the entries nearest to the exact values again.
     EXPECT_EQ(CountLines(run.log, "Native menu: rows not added"), 0);
@@ -162,9 +198,8 @@ TEST(NativeMenuInteraction, EscapeBringsBackExactValuesThatMatchNoEntry) {
 TEST(NativeMenuInteraction, SideEffectsOfARowShowAtOnceAndMoveTheOtherRowsPointOfReturn) {
     StandInOptions options;
     options.settingsIni = "[Display]\r\nMode=windowed\r\nRenderScale=150\r\n";
-    MenuRun run = RunMenuProbe({"video", "tick", "focus:Display mode", "key:25", "settings", "dump", "key:1b",
-                                "settings"},
-                               options);
+    MenuRun run = RunMenuProbe(
+        {"video", "tick", "focus:Display mode", "key:25", "settings", "dump", "key:1b", "settings"}, options);
     EXPECT_EQ(Setting(run, "Mode", 0), "1");
     EXPECT_EQ(Setting(run, "Scale", 0), "100");
     EXPECT_EQ(Value(ControlLine(run, "Render scale"), "index"), "6");
@@ -188,24 +223,23 @@ TEST(NativeMenuInteraction, RenderScaleSelectsTheRenderSizeInTheResolutionCombo)
 }
 
 TEST(NativeMenuInteraction, RestartMarkFollowsTheValueTheGameWasStartedWith) {
-    MenuRun run = RunMenuProbe({"video", "tick", "focus:Advanced", "key:0d", "focus:Anti-aliasing", "key:27", "dump",
-                                "key:25", "dump"});
+    MenuRun run = RunMenuProbe(
+        {"video", "tick", "focus:Advanced", "key:0d", "focus:Anti-aliasing", "key:27", "dump", "key:25", "dump"});
     EXPECT_NE(ControlLine(run, "Anti-aliasing", 0).find("items=Off|2x (restart)|4x|8x"), std::string::npos);
     EXPECT_NE(ControlLine(run, "Anti-aliasing", 1).find("items=Off|2x|4x|8x"), std::string::npos);
 
     StandInOptions german;
     german.varnIni = "[Engine.Engine]\r\nLanguage=det\r\n";
-    MenuRun de = RunMenuProbe({"video", "tick", "focus:Advanced", "key:0d", "focus:Kantengl\xE4ttung", "key:27",
-                               "key:27", "key:27", "dump"},
-                              german, "-german");
+    MenuRun de = RunMenuProbe(
+        {"video", "tick", "focus:Advanced", "key:0d", "focus:Kantengl\xE4ttung", "key:27", "key:27", "key:27", "dump"},
+        german, "-german");
     EXPECT_NE(ControlLine(de, "Kantengl\xE4ttung").find("items=Aus|2x|4x|8x (Neustart)"), std::string::npos);
 
     // The settings changed on disk after start-up, before the first GUI tick: the mark still compares with
     // what the game was started with.
     StandInOptions started;
     started.settingsIni = "[Graphics]\r\nMSAA=0\r\n";
-    MenuRun later = RunMenuProbe({"ini:Graphics,MSAA,4", "reload", "video", "tick", "focus:Advanced", "key:0d",
-                                  "dump"},
+    MenuRun later = RunMenuProbe({"ini:Graphics,MSAA,4", "reload", "video", "tick", "focus:Advanced", "key:0d", "dump"},
                                  started, "-later");
     EXPECT_NE(ControlLine(later, "Anti-aliasing").find("index=2 items=Off|2x|4x (restart)|8x"), std::string::npos)
         << ControlLine(later, "Anti-aliasing");
@@ -234,10 +268,11 @@ TEST(NativeMenuInteraction, ClicksStepByTheHalfOfTheValueBoxAndPressButtons) {
 
 // Both pages keep their rows working when the game switches between them.
 TEST(NativeMenuInteraction, SwitchingPagesKeepsTheRowsOfBothWorking) {
-    MenuRun run = RunMenuProbe({"video", "tick", "focus:Advanced", "key:0d", "look", "tick", "page:0", "tick",
-                                "dump", "focus:Aspect ratio", "key:27", "settings", "page:1", "tick",
-                                "focus:Mouse smoothing", "key:25", "settings", "page:0", "tick", "focus:Aspect ratio", "key:27",
-                                "settings"});
+    MenuRun run = RunMenuProbe({"video",  "tick",     "focus:Advanced", "key:0d", "look",
+                                "tick",   "page:0",   "tick",           "dump",   "focus:Aspect ratio",
+                                "key:27", "settings", "page:1",         "tick",   "focus:Mouse smoothing",
+                                "key:25", "settings", "page:0",         "tick",   "focus:Aspect ratio",
+                                "key:27", "settings"});
     EXPECT_EQ(CountLines(run.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 1);
     EXPECT_EQ(CountLines(run.log, "Native menu: 4 rows added to VarnMenuInputLookClient"), 1);
     EXPECT_EQ(CountLines(run.log, "Native menu: rows not added"), 0);

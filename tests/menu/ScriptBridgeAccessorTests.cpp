@@ -19,7 +19,15 @@ TEST(ScriptBridgeAccessors, TypedPropertiesAndFixedArrays) {
               "label writes last=1 past=0 negative=0 outside=0 YPos11=5 guard=0xa5a5a5a5");
     EXPECT_EQ(run.Line("accessors", "struct of an int"), "struct of an int=0");
     // Each wrong type is named once.
-    EXPECT_EQ(CountLines(run.log, "Engine property VarnMenuVideoClientWindow.fScaleTo is FloatProperty, not IntProperty: skipped"), 1);
-    EXPECT_EQ(CountLines(run.log, "Engine property VarnMenuVideoClientWindow.YOrg is IntProperty, not FloatProperty: skipped"), 1);
-    EXPECT_EQ(CountLines(run.log, "Engine property VarnMenuInputLookClient.AliasCount is IntProperty, not StructProperty: skipped"), 1);
+    EXPECT_EQ(
+        CountLines(run.log,
+                   "Engine property VarnMenuVideoClientWindow.fScaleTo is FloatProperty, not IntProperty: skipped"),
+        1);
+    EXPECT_EQ(CountLines(run.log,
+                         "Engine property VarnMenuVideoClientWindow.YOrg is IntProperty, not FloatProperty: skipped"),
+              1);
+    EXPECT_EQ(
+        CountLines(run.log,
+                   "Engine property VarnMenuInputLookClient.AliasCount is IntProperty, not StructProperty: skipped"),
+        1);
 }

@@ -14,42 +14,35 @@ namespace {
 constexpr const char* kFlagPoints = "832 1022 832 1033 896 1033 960 1033 1024 1033 1088 1033";
 
 // A flag washed out by the strip (white at alpha 150 over it).
-Rgb Washed(const Rgb& c)
-{
+Rgb Washed(const Rgb& c) {
     auto mix = [](int v) { return (v * 105 + 255 * 150 + 127) / 255; };
     return {mix(c.r), mix(c.g), mix(c.b)};
 }
 
-bool ShowsTheStrip(const Game& game, const std::string& report)
-{
+bool ShowsTheStrip(const Game& game, const std::string& report) {
     return Near(game.Pixel(report, "832,1022"), Washed({0, 0, 0})) &&
            Near(game.Pixel(report, "832,1033"), Washed({221, 0, 0})) &&
            Near(game.Pixel(report, "1088,1033"), Washed({255, 255, 255}));
 }
 
-bool ShowsTheGame(const Game& game, const std::string& report, const Rgb& expected = kGame)
-{
+bool ShowsTheGame(const Game& game, const std::string& report, const Rgb& expected = kGame) {
     for (const char* point : {"832,1022", "832,1033", "960,1033", "1088,1033"})
-        if (!Near(game.Pixel(report, point), expected))
-            return false;
+        if (!Near(game.Pixel(report, point), expected)) return false;
     return true;
 }
 
 std::string Pixels(const std::string& name) { return std::string("pixels ") + name + " " + kFlagPoints + ";"; }
 
-TEST(LanguageStrip, ShowsOverTheMainMenuOnlyWhileEveryConditionHolds)
-{
+TEST(LanguageStrip, ShowsOverTheMainMenuOnlyWhileEveryConditionHolds) {
     Game game("StripConditions");
     ASSERT_TRUE(game.installed);
     const std::string steps = std::string("open 640 480 1; mouse 10 10; mouse 10 10; frame 2;") + Pixels("noMenu") +
-                              "menu on; frame 3;" + Pixels("shown") +
-                              "menu off; frame 3;" + Pixels("menuOff") +
+                              "menu on; frame 3;" + Pixels("shown") + "menu off; frame 3;" + Pixels("menuOff") +
                               "menu on; frame 2; menu stale; shared menuHeartbeatAge 400; frame 3;" + Pixels("stale") +
                               "menu on; shared movieAge 0; frame 2;" + Pixels("movie") +
-                              "shared movieAge 600; frame 3;" + Pixels("movieOver") +
-                              "key 0x79; frame 3;" + Pixels("overlayOpen") +
-                              "key 0x79; frame 3; shared renderWidth 0; frame 3;" + Pixels("noRenderSize") +
-                              "shared renderWidth 1920; frame 3;" + Pixels("back");
+                              "shared movieAge 600; frame 3;" + Pixels("movieOver") + "key 0x79; frame 3;" +
+                              Pixels("overlayOpen") + "key 0x79; frame 3; shared renderWidth 0; frame 3;" +
+                              Pixels("noRenderSize") + "shared renderWidth 1920; frame 3;" + Pixels("back");
     ASSERT_TRUE(game.Run(steps)) << game.Dump();
     EXPECT_TRUE(ShowsTheGame(game, "noMenu")) << game.Dump();
     EXPECT_TRUE(ShowsTheStrip(game, "shown")) << game.Dump();
@@ -65,14 +58,12 @@ TEST(LanguageStrip, ShowsOverTheMainMenuOnlyWhileEveryConditionHolds)
     EXPECT_TRUE(ShowsTheStrip(game, "back")) << game.Dump();
 }
 
-TEST(LanguageStrip, PointingAtAFlagLiftsItAndShowsTheLanguagesName)
-{
+TEST(LanguageStrip, PointingAtAFlagLiftsItAndShowsTheLanguagesName) {
     Game game("StripHover");
     ASSERT_TRUE(game.installed);
     // The label box stands above the flag: white, with the name in black.
     std::string row;
-    for (int x = 900; x <= 1020; x += 4)
-        row += " " + std::to_string(x) + " 995";
+    for (int x = 900; x <= 1020; x += 4) row += " " + std::to_string(x) + " 995";
     ASSERT_TRUE(game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; pixels before" + row +
                          " 960 1015; mouse 960 1033; frame 3; pixels hover" + row + " 960 1015"))
         << game.Dump();
@@ -90,15 +81,15 @@ TEST(LanguageStrip, PointingAtAFlagLiftsItAndShowsTheLanguagesName)
     EXPECT_FALSE(Near(game.Pixel("hover", "960,1015"), kGame)) << Show(game.Pixel("hover", "960,1015"));
 }
 
-TEST(LanguageStrip, AClickOnAFlagWritesTheLanguageAndRestartsTheGame)
-{
+TEST(LanguageStrip, AClickOnAFlagWritesTheLanguageAndRestartsTheGame) {
     // Folder names that PowerShell would misread unless every kind of single quote in them is doubled. Wine does
     // not load the libraries from a folder whose name holds a semicolon (its library search path is a list
     // separated by them), so the semicolon is in the current directory's name, which the command line carries too.
     Game game("Strip \xE2\x80\x99Gold\xE2\x80\x98 [1.1] $x 'y'");
     ASSERT_TRUE(game.installed);
     const std::string workName = "run+ $env:TEMP \xE2\x80\x9A'";
-    ASSERT_TRUE(game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder ok; chdir " + workName + "; report before;"
+    ASSERT_TRUE(game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder ok; chdir " + workName +
+                         "; report before;"
                          "down 832 1033; up 832 1033; dblclick 832 1033; up 832 1033; report clicked"))
         << game.Dump();
     EXPECT_EQ(game.Get("recorder", "redirected"), "1") << game.Dump();
@@ -136,13 +127,13 @@ TEST(LanguageStrip, AClickOnAFlagWritesTheLanguageAndRestartsTheGame)
         << process[1];
 }
 
-TEST(LanguageStrip, ClicksBesideTheFlagsOrOnTheCurrentLanguageChangeNothing)
-{
+TEST(LanguageStrip, ClicksBesideTheFlagsOrOnTheCurrentLanguageChangeNothing) {
     Game game("StripMisses");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder ok; report before;"
-                         "down 864 1033; up 864 1033; report between;"
-                         "down 896 1033; up 896 1033; frame 2; report current"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder ok; report before;"
+                 "down 864 1033; up 864 1033; report between;"
+                 "down 896 1033; up 896 1033; frame 2; report current"))
         << game.Dump();
     const std::string between = game.Get("between", "messages");
     EXPECT_TRUE(Holds(between, "201")) << between;
@@ -154,13 +145,13 @@ TEST(LanguageStrip, ClicksBesideTheFlagsOrOnTheCurrentLanguageChangeNothing)
     EXPECT_EQ(game.IniKey(L"Varn.ini", L"Engine.Engine", L"Language"), L"<missing>");
 }
 
-TEST(LanguageStrip, AHelperThatCannotStartLeavesTheGameRunningWithTheLanguageSaved)
-{
+TEST(LanguageStrip, AHelperThatCannotStartLeavesTheGameRunningWithTheLanguageSaved) {
     Game game("StripHelperFails");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder fail;"
-                         "down 1088 1033; up 1088 1033; frame 3; report after;" +
-                         Pixels("after")))
+    ASSERT_TRUE(
+        game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder fail;"
+                 "down 1088 1033; up 1088 1033; frame 3; report after;" +
+                 Pixels("after")))
         << game.Dump();
     EXPECT_EQ(game.Get("after", "window"), "1");
     EXPECT_FALSE(Holds(game.Get("after", "messages"), "10"));
@@ -172,4 +163,4 @@ TEST(LanguageStrip, AHelperThatCannotStartLeavesTheGameRunningWithTheLanguageSav
     EXPECT_TRUE(Near(game.Pixel("after", "896,1033"), Washed({200, 16, 46}))) << Show(game.Pixel("after", "896,1033"));
 }
 
-} // namespace
+}  // namespace

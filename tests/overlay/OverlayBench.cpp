@@ -31,23 +31,20 @@ constexpr int kMeasuredFrames = 100;
 constexpr int kRounds = 3;
 
 // The stand-in core, loaded under the core's file name so that the renderer finds its shared block.
-bool LoadStandInCore()
-{
+bool LoadStandInCore() {
     wchar_t exe[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring folder(exe);
     folder = folder.substr(0, folder.find_last_of(L'\\') + 1);
     const std::wstring target = folder + L"overlay_bench_core\\dinput8.dll";
     CreateDirectoryW((folder + L"overlay_bench_core").c_str(), nullptr);
-    if (!CopyFileW((folder + L"standin_core.dll").c_str(), target.c_str(), FALSE))
-        return false;
+    if (!CopyFileW((folder + L"standin_core.dll").c_str(), target.c_str(), FALSE)) return false;
     return LoadLibraryW(target.c_str()) != nullptr;
 }
 
 // Median over rounds of the mean milliseconds per frame.
 template <typename Frame>
-double TimeFrames(Frame frame)
-{
+double TimeFrames(Frame frame) {
     for (int i = 0; i < kWarmupFrames; ++i) {
         Pump();
         frame();
@@ -65,13 +62,11 @@ double TimeFrames(Frame frame)
     return rounds[rounds.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
+int main() {
     OpenLog(L"overlay_bench");
-    if (!LoadStandInCore())
-        std::printf("Stand-in core not loaded: the strip cannot be shown\n");
+    if (!LoadStandInCore()) std::printf("Stand-in core not loaded: the strip cannot be shown\n");
     Settings& settings = GetSettings();
     settings.VSync = false;
     settings.MaxFPS = 0;
@@ -88,8 +83,8 @@ int main()
     auto* presenter = new Presenter();
     IDirect3DSurface9* image = nullptr;
     if (!presenter->Initialize(gameWindow, d3d9, D3DADAPTER_DEFAULT, device9) ||
-        FAILED(device9->CreateRenderTarget(1920, 1080, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &image,
-                                           nullptr))) {
+        FAILED(
+            device9->CreateRenderTarget(1920, 1080, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &image, nullptr))) {
         std::printf("Presenter or game image could not be made\n");
         return 1;
     }
@@ -106,7 +101,7 @@ int main()
         }
         presenter->Present(image, nullptr, nullptr);
     };
-    present(); // makes the swap chain, which sets the overlay up
+    present();  // makes the swap chain, which sets the overlay up
 
     // 1 and 2 alternate, round by round, so that a change in the machine's load falls on both alike.
     std::vector<double> skippedRounds, closedRounds;
@@ -121,8 +116,8 @@ int main()
     const double skipped = skippedRounds[skippedRounds.size() / 2];
     const double closed = closedRounds[closedRounds.size() / 2];
     std::printf("Presenter 1920x1080, overlay call skipped:      %7.3f ms per frame\n", skipped);
-    std::printf("Presenter 1920x1080, overlay closed, no strip:  %7.3f ms per frame (%.3fx; goal <= 1.02x)\n",
-                closed, skipped > 0 ? closed / skipped : 0.0);
+    std::printf("Presenter 1920x1080, overlay closed, no strip:  %7.3f ms per frame (%.3fx; goal <= 1.02x)\n", closed,
+                skipped > 0 ? closed / skipped : 0.0);
 
     auto overlayAlone = [&] { overlay.Render(1920, 1080); };
     if (shared) {

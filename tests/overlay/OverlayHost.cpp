@@ -68,37 +68,31 @@ int g_focusLost = 0;
 uint32_t g_left = 0, g_right = 0;
 
 template <typename T>
-T Export(HMODULE module, const char* name)
-{
+T Export(HMODULE module, const char* name) {
     return module != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
-kelvane::SharedState* Shared()
-{
+kelvane::SharedState* Shared() {
     auto shared = Export<kelvane::SharedState*(__cdecl*)()>(g_core, "VarnKelvane_Shared");
     return shared != nullptr ? shared() : nullptr;
 }
 
 HWND GameWindow() { return g_viewport != nullptr ? FieldAt<HWND>(g_viewport, kViewportWindow) : nullptr; }
 
-void __cdecl ObserveMessage(UINT message, WPARAM wParam, LPARAM)
-{
-    if (message == WM_KILLFOCUS || (message == WM_ACTIVATEAPP && wParam == FALSE))
-        ++g_focusLost;
+void __cdecl ObserveMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_KILLFOCUS || (message == WM_ACTIVATEAPP && wParam == FALSE)) ++g_focusLost;
     // Only input and the close request: the rest (paint, sizing, activation) is window management.
     const bool input = (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
                        (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_SETCURSOR ||
                        message == WM_CLOSE;
-    if (!input)
-        return;
+    if (!input) return;
     char entry[32];
     std::snprintf(entry, sizeof(entry), "%s%x:%x", g_messages.empty() ? "" : ",", message,
                   static_cast<unsigned>(wParam));
     g_messages += entry;
 }
 
-void Pump()
-{
+void Pump() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
@@ -106,15 +100,13 @@ void Pump()
     }
 }
 
-void Frame()
-{
+void Frame() {
     if (kelvane::SharedState* shared = Shared(); shared && g_menuShown) {
         shared->mainMenuShown = 1;
         shared->menuHeartbeat = GetTickCount();
     }
     if (g_halves) {
-        if (auto present = Export<PresentHalvesFn>(g_d3dDrv, "StandInPresentHalves"))
-            present(g_left, g_right);
+        if (auto present = Export<PresentHalvesFn>(g_d3dDrv, "StandInPresentHalves")) present(g_left, g_right);
     } else if (auto present = Export<PresentFrameFn>(g_d3dDrv, "StandInPresentFrame")) {
         present(0xFF336699u);
     }
@@ -122,42 +114,34 @@ void Frame()
 }
 
 // The real client area's origin on the screen (the core rescales the client functions for the game window).
-POINT ClientOrigin()
-{
+POINT ClientOrigin() {
     WINDOWINFO info{};
     info.cbSize = sizeof(info);
     GetWindowInfo(GameWindow(), &info);
     return POINT{info.rcClient.left, info.rcClient.top};
 }
 
-void PlaceCursor(int x, int y)
-{
+void PlaceCursor(int x, int y) {
     const POINT origin = ClientOrigin();
     SetCursorPos(origin.x + x, origin.y + y);
 }
 
-void Post(UINT message, WPARAM wParam, LPARAM lParam)
-{
+void Post(UINT message, WPARAM wParam, LPARAM lParam) {
     PostMessageW(GameWindow(), message, wParam, lParam);
     Pump();
 }
 
-LPARAM KeyLParam(UINT vk, bool repeat, bool up, bool alt)
-{
+LPARAM KeyLParam(UINT vk, bool repeat, bool up, bool alt) {
     LPARAM lParam = 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16);
-    if (alt)
-        lParam |= 1 << 29;
-    if (repeat || up)
-        lParam |= 1 << 30;
-    if (up)
-        lParam |= static_cast<LPARAM>(1u << 31);
+    if (alt) lParam |= 1 << 29;
+    if (repeat || up) lParam |= 1 << 30;
+    if (up) lParam |= static_cast<LPARAM>(1u << 31);
     return lParam;
 }
 
 BOOL WINAPI RecordingCreateProcessW(const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES*,
                                     SECURITY_ATTRIBUTES*, BOOL inherit, DWORD flags, void* environment,
-                                    const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* process)
-{
+                                    const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* process) {
     // Beside the executable: the current directory may have been changed by a step.
     wchar_t path[MAX_PATH * 2] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
@@ -191,8 +175,7 @@ BOOL WINAPI RecordingCreateProcessW(const wchar_t* application, wchar_t* command
 }
 
 // Points a module's import of kernel32's CreateProcessW at the recorder.
-bool RedirectCreateProcess(HMODULE module)
-{
+bool RedirectCreateProcess(HMODULE module) {
     auto* base = reinterpret_cast<uint8_t*>(module);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
@@ -201,12 +184,10 @@ bool RedirectCreateProcess(HMODULE module)
         auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
         auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
         for (size_t i = 0; d->OriginalFirstThunk && names[i].u1.AddressOfData; ++i) {
-            if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal))
-                continue;
+            if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) continue;
             const char* name = reinterpret_cast<const char*>(
                 reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData)->Name);
-            if (std::strcmp(name, "CreateProcessW") != 0)
-                continue;
+            if (std::strcmp(name, "CreateProcessW") != 0) continue;
             DWORD protection = 0;
             VirtualProtect(&slots[i].u1.Function, sizeof(void*), PAGE_READWRITE, &protection);
             slots[i].u1.Function = reinterpret_cast<uintptr_t>(&RecordingCreateProcessW);
@@ -219,18 +200,15 @@ bool RedirectCreateProcess(HMODULE module)
 
 // Clicks and keys go to the overlay only as they would with the game in front; a window of another program in
 // front counts as a lost focus, so that the test repeats the run.
-void TakeForeground()
-{
+void TakeForeground() {
     SetForegroundWindow(GameWindow());
     Pump();
-    if (GetForegroundWindow() != GameWindow())
-        ++g_focusLost;
+    if (GetForegroundWindow() != GameWindow()) ++g_focusLost;
 }
 
 unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
+std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::string current;
     for (char c : text) {
@@ -245,34 +223,27 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-std::vector<std::string> Words(const std::string& text)
-{
+std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
     for (const std::string& word : Split(text, ' '))
-        if (!word.empty())
-            words.push_back(word);
+        if (!word.empty()) words.push_back(word);
     return words;
 }
 
-bool Screen(std::vector<unsigned char>& rgb, int& width, int& height)
-{
+bool Screen(std::vector<unsigned char>& rgb, int& width, int& height) {
     // The X tools fail now and then when another program's window goes away while they read the screen.
     for (int attempt = 0; attempt < 5; ++attempt)
-        if (kelvane::test::Screenshot(rgb, width, height))
-            return true;
+        if (kelvane::test::Screenshot(rgb, width, height)) return true;
     return false;
 }
 
-void RunStep(const std::vector<std::string>& w)
-{
-    if (w.empty())
-        return;
+void RunStep(const std::vector<std::string>& w) {
+    if (w.empty()) return;
     const std::string& verb = w[0];
     auto arg = [&](size_t i) { return i < w.size() ? w[i] : std::string("0"); };
     auto has = [&](const char* word) {
         for (size_t i = 1; i < w.size(); ++i)
-            if (w[i] == word)
-                return true;
+            if (w[i] == word) return true;
         return false;
     };
     const int x = static_cast<int>(std::strtol(arg(1).c_str(), nullptr, 10));
@@ -282,20 +253,17 @@ void RunStep(const std::vector<std::string>& w)
         Pump();
     } else if (verb == "frame") {
         const int count = w.size() > 1 ? x : 1;
-        for (int i = 0; i < count; ++i)
-            Frame();
+        for (int i = 0; i < count; ++i) Frame();
     } else if (verb == "halves") {
         g_halves = true;
         g_left = static_cast<uint32_t>(std::strtoul(arg(1).c_str(), nullptr, 16));
         g_right = static_cast<uint32_t>(std::strtoul(arg(2).c_str(), nullptr, 16));
     } else if (verb == "menu") {
         g_menuShown = arg(1) == "on";
-        if (kelvane::SharedState* shared = Shared(); shared && arg(1) == "off")
-            shared->mainMenuShown = 0;
+        if (kelvane::SharedState* shared = Shared(); shared && arg(1) == "off") shared->mainMenuShown = 0;
     } else if (verb == "shared") {
         kelvane::SharedState* shared = Shared();
-        if (shared == nullptr)
-            return;
+        if (shared == nullptr) return;
         const std::string& field = arg(1);
         const long value = std::strtol(arg(2).c_str(), nullptr, 10);
         if (field == "mainMenuShown")
@@ -338,8 +306,7 @@ void RunStep(const std::vector<std::string>& w)
         const int x2 = drag ? static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10)) : x;
         const int y2 = drag ? static_cast<int>(std::strtol(arg(4).c_str(), nullptr, 10)) : y;
         auto frames = [](int count) {
-            for (int i = 0; i < count; ++i)
-                Frame();
+            for (int i = 0; i < count; ++i) Frame();
         };
         PlaceCursor(x, y);
         Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
@@ -399,11 +366,9 @@ void RunStep(const std::vector<std::string>& w)
                                    verb == "gameini" ? ".\\Varn.ini" : ".\\Kelvane\\VarnKelvane.ini");
     } else if (verb == "chdir") {
         std::string name = arg(1);
-        for (size_t i = 2; i < w.size(); ++i)
-            name += " " + w[i];
+        for (size_t i = 2; i < w.size(); ++i) name += " " + w[i];
         for (char& c : name)
-            if (c == '+')
-                c = ';';
+            if (c == '+') c = ';';
         const int length = MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
         std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
         MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide.data(), length);
@@ -411,32 +376,27 @@ void RunStep(const std::vector<std::string>& w)
         std::fprintf(g_out, "chdir: ok=%d\n", SetCurrentDirectoryW(wide.c_str()) ? 1 : 0);
         std::fflush(g_out);
     } else if (verb == "reload") {
-        if (auto reload = Export<void(__cdecl*)()>(g_core, "VarnKelvane_ReloadSettings"))
-            reload();
+        if (auto reload = Export<void(__cdecl*)()>(g_core, "VarnKelvane_ReloadSettings")) reload();
         Pump();
     } else {
         std::fprintf(g_out, "unknown step: %s\n", verb.c_str());
     }
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
+int main() {
     g_out = std::fopen("overlay.txt", "w");
-    if (g_out == nullptr)
-        return 3;
+    if (g_out == nullptr) return 3;
     for (const char* name : {"Core.dll", "Engine.dll", "WinDrv.dll", "Window.dll", "GUI.dll"}) {
         if (LoadLibraryA(name) == nullptr) {
             std::fprintf(g_out, "cannot load %s (%lu)\n", name, GetLastError());
             return 4;
         }
     }
-    if (auto init = Export<void (*)(const char*)>(GetModuleHandleA("Core.dll"), "StandIn_InitEngine"))
-        init("normal");
+    if (auto init = Export<void (*)(const char*)>(GetModuleHandleA("Core.dll"), "StandIn_InitEngine")) init("normal");
     g_winDrv = GetModuleHandleA("WinDrv.dll");
-    if (auto observe = Export<ObserveMessagesFn>(g_winDrv, "StandInObserveMessages"))
-        observe(ObserveMessage);
+    if (auto observe = Export<ObserveMessagesFn>(g_winDrv, "StandInObserveMessages")) observe(ObserveMessage);
     g_core = LoadLibraryA("dinput8.dll");
     g_d3dDrv = LoadLibraryA("D3DDrv.dll");
     if (g_d3dDrv == nullptr) {
@@ -457,8 +417,7 @@ int main()
     for (const std::string& step : Split(script, ';')) {
         const std::vector<std::string> words = Words(step);
         RunStep(words);
-        if (!words.empty() && words[0] == "open")
-            g_focusLost = 0;  // the window's own activation
+        if (!words.empty() && words[0] == "open") g_focusLost = 0;  // the window's own activation
     }
     std::fprintf(g_out, "end: focusLost=%d\n", g_focusLost);
     std::fclose(g_out);

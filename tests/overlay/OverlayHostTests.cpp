@@ -8,14 +8,13 @@ using namespace kelvane::test;
 
 namespace {
 
-
-TEST(OverlayRuntime, F10OpensTheOverlayOverTheGameImageAndEscClosesIt)
-{
+TEST(OverlayRuntime, F10OpensTheOverlayOverTheGameImageAndEscClosesIt) {
     Game game("F10AndEsc");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run(std::string("open 640 480 1; frame 3; report before; pixels closed 40 40 960 540;"
-                                     "key 0x79; frame 3; report opened; pixels open 40 40 960 540;"
-                                     "key 0x1B; frame 3; keyup 0x1B; report closed; pixels closedAgain 40 40 960 540")))
+    ASSERT_TRUE(
+        game.Run(std::string("open 640 480 1; frame 3; report before; pixels closed 40 40 960 540;"
+                             "key 0x79; frame 3; report opened; pixels open 40 40 960 540;"
+                             "key 0x1B; frame 3; keyup 0x1B; report closed; pixels closedAgain 40 40 960 540")))
         << game.Dump();
     EXPECT_EQ(game.Get("before", "overlayOpen"), "0") << game.Dump();
     EXPECT_EQ(game.Get("opened", "overlayOpen"), "1") << game.Dump();
@@ -35,15 +34,16 @@ TEST(OverlayRuntime, F10OpensTheOverlayOverTheGameImageAndEscClosesIt)
     EXPECT_FALSE(Holds(game.Get("opened", "messages"), "100", "79")) << game.Get("opened", "messages");
     EXPECT_FALSE(Holds(game.Get("closed", "messages"), "100", "1b")) << game.Get("closed", "messages");
     EXPECT_TRUE(Holds(game.Get("closed", "messages"), "101", "1b")) << game.Get("closed", "messages");
-    EXPECT_EQ(CountLines(SplitLines(game.folder.ReadFile(L"Kelvane\\renderer.log")), "Settings overlay ready (F10)"), 1);
+    EXPECT_EQ(CountLines(SplitLines(game.folder.ReadFile(L"Kelvane\\renderer.log")), "Settings overlay ready (F10)"),
+              1);
 }
 
-TEST(OverlayRuntime, EveryKeyDownOfF10TogglesRepeatsAndAltF10Included)
-{
+TEST(OverlayRuntime, EveryKeyDownOfF10TogglesRepeatsAndAltF10Included) {
     Game game("F10Repeat");
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 1; frame 2; key 0x79; report a; key 0x79 repeat; report b;"
-                         "key 0x79 repeat; report c; key 0x79 sys; report d; keyup 0x79; report e"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 1; frame 2; key 0x79; report a; key 0x79 repeat; report b;"
+                 "key 0x79 repeat; report c; key 0x79 sys; report d; keyup 0x79; report e"))
         << game.Dump();
     EXPECT_EQ(game.Get("a", "overlayOpen"), "1");
     EXPECT_EQ(game.Get("b", "overlayOpen"), "0");
@@ -55,40 +55,39 @@ TEST(OverlayRuntime, EveryKeyDownOfF10TogglesRepeatsAndAltF10Included)
     }
 }
 
-TEST(OverlayRuntime, WhileOpenTheGameGetsNoPlainInputButSystemKeysPass)
-{
+TEST(OverlayRuntime, WhileOpenTheGameGetsNoPlainInputButSystemKeysPass) {
     Game game("Withheld");
     ASSERT_TRUE(game.installed);
     // Messages in decimal: WM_KEYDOWN 256, WM_KEYUP 257, WM_CHAR 258, WM_MOUSEMOVE 512, WM_LBUTTONDOWN 513,
     // WM_LBUTTONUP 514, WM_LBUTTONDBLCLK 515, WM_RBUTTONDOWN 516, WM_RBUTTONUP 517, WM_RBUTTONDBLCLK 518,
     // WM_MBUTTONDOWN 519, WM_MBUTTONUP 520, WM_MBUTTONDBLCLK 521, WM_MOUSEWHEEL 522, WM_XBUTTONDOWN 523,
     // WM_XBUTTONUP 524, WM_MOUSEHWHEEL 526, WM_SYSKEYDOWN 260 and WM_SYSCHAR 262 (Alt+X).
-    const std::string input = "post 256 65 1; post 257 65 0xC0000001; post 258 97 1; post 512 0 0x00640064;"
-                              "post 513 1 0x00640064; post 514 0 0x00640064; post 515 1 0x00640064;"
-                              "post 516 2 0x00640064; post 517 0 0x00640064; post 518 2 0x00640064;"
-                              "post 519 16 0x00640064; post 520 0 0x00640064; post 521 16 0x00640064;"
-                              "post 522 0x00780000 0x00640064; post 523 0x00010020 0x00640064;"
-                              "post 524 0x00010000 0x00640064; post 526 0x00780000 0x00640064;"
-                              "post 260 88 0x202D0001; post 262 120 0x202D0001;";
+    const std::string input =
+        "post 256 65 1; post 257 65 0xC0000001; post 258 97 1; post 512 0 0x00640064;"
+        "post 513 1 0x00640064; post 514 0 0x00640064; post 515 1 0x00640064;"
+        "post 516 2 0x00640064; post 517 0 0x00640064; post 518 2 0x00640064;"
+        "post 519 16 0x00640064; post 520 0 0x00640064; post 521 16 0x00640064;"
+        "post 522 0x00780000 0x00640064; post 523 0x00010020 0x00640064;"
+        "post 524 0x00010000 0x00640064; post 526 0x00780000 0x00640064;"
+        "post 260 88 0x202D0001; post 262 120 0x202D0001;";
     ASSERT_TRUE(game.Run("open 640 480 1; frame 2; " + input + " report closed; key 0x79; frame 2; report opening;" +
                          input + " frame 2; report open"))
         << game.Dump();
     const std::string closed = game.Get("closed", "messages");
     const std::string open = game.Get("open", "messages");
     // With the overlay closed everything reaches the game.
-    for (const char* message : {"100", "101", "102", "200", "201", "202", "203", "204", "205", "206", "207",
-                                "208", "209", "20a", "20b", "20c", "20e", "104", "106"})
+    for (const char* message : {"100", "101", "102", "200", "201", "202", "203", "204", "205", "206", "207", "208",
+                                "209", "20a", "20b", "20c", "20e", "104", "106"})
         EXPECT_TRUE(Holds(closed, message)) << message << " in " << closed;
-    for (const char* message : {"100", "101", "102", "200", "201", "202", "203", "204", "205", "207", "208",
-                                "20a", "20b", "20c"})
+    for (const char* message :
+         {"100", "101", "102", "200", "201", "202", "203", "204", "205", "207", "208", "20a", "20b", "20c"})
         EXPECT_FALSE(Holds(open, message)) << message << " withheld while open: " << open;
     for (const char* message : {"206", "209", "20e", "104", "106"})
         EXPECT_TRUE(Holds(open, message)) << message << " passes while open: " << open;
     EXPECT_EQ(game.Get("open", "overlayOpen"), "1");
 }
 
-TEST(OverlayRuntime, AltEnterStillReachesTheCoreWhileTheOverlayIsOpen)
-{
+TEST(OverlayRuntime, AltEnterStillReachesTheCoreWhileTheOverlayIsOpen) {
     Game game("AltEnter");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run("open 640 480 1; frame 2; key 0x79; frame 2; post 260 13 0x201C0001; frame 2; report a"))
@@ -98,14 +97,14 @@ TEST(OverlayRuntime, AltEnterStillReachesTheCoreWhileTheOverlayIsOpen)
     EXPECT_NE(FindLine(core, "Window placed: windowed"), -1) << game.folder.ReadFile(L"Kelvane\\core.log");
 }
 
-TEST(OverlayRuntime, WithoutTheCoreF10StillOpensAndClosesTheOverlay)
-{
+TEST(OverlayRuntime, WithoutTheCoreF10StillOpensAndClosesTheOverlay) {
     StandInOptions options;
     options.withCore = false;
     Game game("WithoutCore", options);
     ASSERT_TRUE(game.installed);
-    ASSERT_TRUE(game.Run("open 640 480 1; frame 3; key 0x79; frame 3; report opened; pixels open 30 30 316 226;"
-                         "key 0x1B; frame 3; pixels closed 30 30 316 226"))
+    ASSERT_TRUE(
+        game.Run("open 640 480 1; frame 3; key 0x79; frame 3; report opened; pixels open 30 30 316 226;"
+                 "key 0x1B; frame 3; pixels closed 30 30 316 226"))
         << game.Dump();
     EXPECT_EQ(game.Get("opened", "overlayOpen"), "-1") << "no shared block without the core";
     EXPECT_FALSE(Holds(game.Get("opened", "messages"), "100", "79"));
@@ -116,4 +115,4 @@ TEST(OverlayRuntime, WithoutTheCoreF10StillOpensAndClosesTheOverlay)
     EXPECT_TRUE(Near(game.Pixel("closed", "316,226"), kGame)) << Show(game.Pixel("closed", "316,226"));
 }
 
-} // namespace
+}  // namespace

@@ -20,26 +20,22 @@ using namespace kelvane::d3d8;
 
 namespace {
 
-TEST(OverlayLibrary, AFailedAssertionDoesNotEndTheProcess)
-{
+TEST(OverlayLibrary, AFailedAssertionDoesNotEndTheProcess) {
     IM_ASSERT(false && "never true");
     SUCCEED() << "still running";
 }
 
-TEST(OverlayFontSize, FollowsTheOutputHeightWithAFloorOf16)
-{
+TEST(OverlayFontSize, FollowsTheOutputHeightWithAFloorOf16) {
     struct Case {
         uint32_t height;
         float size;
     };
-    const Case cases[] = {{1080, 26.0f}, {1440, 34.0f}, {720, 17.0f}, {600, 16.0f},
+    const Case cases[] = {{1080, 26.0f}, {1440, 34.0f}, {720, 17.0f},  {600, 16.0f},
                           {692, 16.0f},  {693, 17.0f},  {2160, 51.0f}, {0, 16.0f}};
-    for (const Case& c : cases)
-        EXPECT_EQ(OverlayFontSize(c.height), c.size) << c.height << " lines";
+    for (const Case& c : cases) EXPECT_EQ(OverlayFontSize(c.height), c.size) << c.height << " lines";
 }
 
-LanguageStripConditions Showing()
-{
+LanguageStripConditions Showing() {
     LanguageStripConditions c = {};
     c.sharedStatePresent = true;
     c.mainMenuShown = 1;
@@ -51,8 +47,7 @@ LanguageStripConditions Showing()
     return c;
 }
 
-TEST(LanguageStripRule, EachConditionHidesTheStripOnItsOwn)
-{
+TEST(LanguageStripRule, EachConditionHidesTheStripOnItsOwn) {
     ASSERT_TRUE(LanguageStripRule(Showing()));
     struct Case {
         const char* what;
@@ -75,8 +70,8 @@ TEST(LanguageStripRule, EachConditionHidesTheStripOnItsOwn)
              c.menuHeartbeat = 0xFFFFFFF0u;
          },
          true},
-        {"heartbeat just after now (stale by wrap)",
-         [](LanguageStripConditions& c) { c.menuHeartbeat = c.now + 1; }, false},
+        {"heartbeat just after now (stale by wrap)", [](LanguageStripConditions& c) { c.menuHeartbeat = c.now + 1; },
+         false},
     };
     for (const Case& c : cases) {
         LanguageStripConditions conditions = Showing();
@@ -85,8 +80,7 @@ TEST(LanguageStripRule, EachConditionHidesTheStripOnItsOwn)
     }
 }
 
-TEST(LanguageFlagRect, RowIsCentredNearTheImageBottom)
-{
+TEST(LanguageFlagRect, RowIsCentredNearTheImageBottom) {
     const FlagRect first = LanguageFlagRect(0, 1920, 1080, 1920, 1080);
     const FlagRect last = LanguageFlagRect(4, 1920, 1080, 1920, 1080);
     EXPECT_EQ(first.x0, 808.0f);
@@ -108,23 +102,21 @@ TEST(LanguageFlagRect, RowIsCentredNearTheImageBottom)
     EXPECT_EQ(tall.x0, 808.0f);
 }
 
-TEST(HitTestLanguageFlag, TwoPixelsAroundEachFlagCountGapsDoNot)
-{
+TEST(HitTestLanguageFlag, TwoPixelsAroundEachFlagCountGapsDoNot) {
     struct Case {
         float x, y;
         int flag;
     };
     const Case cases[] = {
-        {830, 1030, 0},  {806, 1030, 0}, {805, 1030, -1}, {858, 1030, 0},  {859, 1030, -1},
-        {830, 1015, 0},  {830, 1014, -1}, {830, 1051, 0}, {830, 1052, -1}, {864, 1030, -1},
-        {880, 1030, 1},  {1100, 1049, 4}, {1114, 1051, 4}, {1115, 1030, -1}, {10, 10, -1},
+        {830, 1030, 0}, {806, 1030, 0},  {805, 1030, -1}, {858, 1030, 0},   {859, 1030, -1},
+        {830, 1015, 0}, {830, 1014, -1}, {830, 1051, 0},  {830, 1052, -1},  {864, 1030, -1},
+        {880, 1030, 1}, {1100, 1049, 4}, {1114, 1051, 4}, {1115, 1030, -1}, {10, 10, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HitTestLanguageFlagFor(c.x, c.y, 1920, 1080, 1920, 1080), c.flag) << c.x << "," << c.y;
 }
 
-TEST(LanguageTable, CodesMatchWithoutRegardToAsciiCase)
-{
+TEST(LanguageTable, CodesMatchWithoutRegardToAsciiCase) {
     EXPECT_EQ(FindLanguage("int"), 1);
     EXPECT_EQ(FindLanguage("INT"), 1);
     EXPECT_EQ(FindLanguage("FrT"), 2);
@@ -132,13 +124,14 @@ TEST(LanguageTable, CodesMatchWithoutRegardToAsciiCase)
     EXPECT_EQ(FindLanguage("in"), -1);
     EXPECT_EQ(FindLanguage("intx"), -1);
     EXPECT_EQ(FindLanguage(""), -1);
-    EXPECT_STREQ(LanguageTable[2].displayName, "Fran\xC3\xA7" "ais");
+    EXPECT_STREQ(LanguageTable[2].displayName,
+                 "Fran\xC3\xA7"
+                 "ais");
 }
 
 // The overlay's Win32 backend loads an XInput library and frees it when the overlay shuts down; Wine's XInput
 // runs a worker thread that would then execute unmapped code. The library stays loaded.
-TEST(OverlayLifecycle, TheXInputLibraryStaysLoadedAfterShutdown)
-{
+TEST(OverlayLifecycle, TheXInputLibraryStaysLoadedAfterShutdown) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -155,8 +148,7 @@ TEST(OverlayLifecycle, TheXInputLibraryStaysLoadedAfterShutdown)
     ASSERT_TRUE(overlay.Initialize(window, device.Get(), context.Get()));
     HMODULE xinput = nullptr;
     for (const wchar_t* name : {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"})
-        if (!xinput)
-            xinput = GetModuleHandleW(name);
+        if (!xinput) xinput = GetModuleHandleW(name);
     ASSERT_NE(xinput, nullptr) << "the backend loads an XInput library";
     wchar_t name[MAX_PATH] = {};
     GetModuleFileNameW(xinput, name, MAX_PATH);
@@ -178,15 +170,12 @@ TEST(OverlayLifecycle, TheXInputLibraryStaysLoadedAfterShutdown)
     DestroyWindow(window);
 }
 
-TEST(SettingsPageArithmetic, ReleasedSlidersSnapToTheNearestMultipleOfFive)
-{
+TEST(SettingsPageArithmetic, ReleasedSlidersSnapToTheNearestMultipleOfFive) {
     const int cases[][2] = {{25, 25}, {27, 25}, {28, 30}, {100, 100}, {102, 100}, {103, 105}, {149, 150}, {50, 50}};
-    for (const auto& c : cases)
-        EXPECT_EQ(SnapToFive(c[0]), c[1]) << c[0];
+    for (const auto& c : cases) EXPECT_EQ(SnapToFive(c[0]), c[1]) << c[0];
 }
 
-TEST(SettingsPageArithmetic, HudSizeAndUIHeightConvertBothWays)
-{
+TEST(SettingsPageArithmetic, HudSizeAndUIHeightConvertBothWays) {
     EXPECT_EQ(HudPercentFor(0), 100);
     EXPECT_EQ(HudPercentFor(600), 100);
     EXPECT_EQ(HudPercentFor(720), 83);
@@ -197,8 +186,7 @@ TEST(SettingsPageArithmetic, HudSizeAndUIHeightConvertBothWays)
     EXPECT_EQ(UIHeightForPercent(150), 400);
 }
 
-TEST(SettingsPageArithmetic, FieldOfViewIsShownForTheAspectAndStoredAsTheGamesOwnNear85)
-{
+TEST(SettingsPageArithmetic, FieldOfViewIsShownForTheAspectAndStoredAsTheGamesOwnNear85) {
     EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 4.0f / 3.0f)), 85);
     EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 16.0f / 9.0f)), 101);
     EXPECT_EQ(std::lround(FovAngleAtAspect(85.0f, 7.0f / 3.0f)), 116);
@@ -209,4 +197,4 @@ TEST(SettingsPageArithmetic, FieldOfViewIsShownForTheAspectAndStoredAsTheGamesOw
     EXPECT_EQ(StoredFov(70.0f), 70.0f);
 }
 
-} // namespace
+}  // namespace

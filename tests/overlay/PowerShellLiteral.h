@@ -7,17 +7,14 @@
 
 namespace kelvane::test {
 
-inline bool IsSingleQuoteCharacter(wchar_t c)
-{
+inline bool IsSingleQuoteCharacter(wchar_t c) {
     return c == L'\'' || c == L'\u2018' || c == L'\u2019' || c == L'\u201A' || c == L'\u201B';
 }
 
 // Reads the literal that starts at `position` (its opening quote); on success `position` is just past its
 // closing quote.
-inline std::optional<std::wstring> ReadSingleQuotedLiteral(const std::wstring& text, size_t& position)
-{
-    if (position >= text.size() || !IsSingleQuoteCharacter(text[position]))
-        return std::nullopt;
+inline std::optional<std::wstring> ReadSingleQuotedLiteral(const std::wstring& text, size_t& position) {
+    if (position >= text.size() || !IsSingleQuoteCharacter(text[position])) return std::nullopt;
     std::wstring value;
     for (size_t i = position + 1; i < text.size(); ++i) {
         if (!IsSingleQuoteCharacter(text[i])) {
@@ -37,29 +34,23 @@ inline std::optional<std::wstring> ReadSingleQuotedLiteral(const std::wstring& t
 
 // The literal that follows "name " in the text, read as PowerShell would, and nothing but a blank or the end
 // of the command after it.
-inline std::optional<std::wstring> ParameterLiteral(const std::wstring& command, const std::wstring& name)
-{
+inline std::optional<std::wstring> ParameterLiteral(const std::wstring& command, const std::wstring& name) {
     const size_t at = command.find(name + L" ");
-    if (at == std::wstring::npos)
-        return std::nullopt;
+    if (at == std::wstring::npos) return std::nullopt;
     size_t position = at + name.size() + 1;
     std::optional<std::wstring> value = ReadSingleQuotedLiteral(command, position);
-    if (!value || (position < command.size() && command[position] != L' '))
-        return std::nullopt;
+    if (!value || (position < command.size() && command[position] != L' ')) return std::nullopt;
     return value;
 }
 
 // The text of the -Command argument: what stands between the double quote after "-Command " and the command
 // line's final double quote.
-inline std::optional<std::wstring> CommandArgument(const std::wstring& commandLine)
-{
+inline std::optional<std::wstring> CommandArgument(const std::wstring& commandLine) {
     const std::wstring marker = L"-Command \"";
     const size_t at = commandLine.find(marker);
-    if (at == std::wstring::npos || commandLine.empty() || commandLine.back() != L'"')
-        return std::nullopt;
+    if (at == std::wstring::npos || commandLine.empty() || commandLine.back() != L'"') return std::nullopt;
     const size_t start = at + marker.size();
-    if (commandLine.size() < start + 1)
-        return std::nullopt;
+    if (commandLine.size() < start + 1) return std::nullopt;
     const std::wstring inner = commandLine.substr(start, commandLine.size() - 1 - start);
     if (inner.find(L'"') != std::wstring::npos)
         return std::nullopt;  // a double quote inside would end the argument early

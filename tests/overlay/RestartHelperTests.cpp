@@ -9,8 +9,7 @@ using namespace kelvane::test;
 
 namespace {
 
-TEST(QuotePowerShellLiteral, DoublesEveryKindOfSingleQuote)
-{
+TEST(QuotePowerShellLiteral, DoublesEveryKindOfSingleQuote) {
     struct Case {
         const wchar_t* text;
         const wchar_t* quoted;
@@ -21,15 +20,14 @@ TEST(QuotePowerShellLiteral, DoublesEveryKindOfSingleQuote)
         {L"C:\\Game's Files\\x.exe", L"'C:\\Game''s Files\\x.exe'"},
         {L"a''b", L"'a''''b'"},
         {L"'", L"''''"},
-        {L"\u2018left\u2019right\u201Alow\u201Breversed", L"'\u2018\u2018left\u2019\u2019right\u201A\u201Alow\u201B\u201Breversed'"},
+        {L"\u2018left\u2019right\u201Alow\u201Breversed",
+         L"'\u2018\u2018left\u2019\u2019right\u201A\u201Alow\u201B\u201Breversed'"},
         {L"$env:x; [y] \"z\"", L"'$env:x; [y] \"z\"'"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(QuotePowerShellLiteral(c.text), c.quoted);
+    for (const Case& c : cases) EXPECT_EQ(QuotePowerShellLiteral(c.text), c.quoted);
 }
 
-TEST(RestartCommandLine, PathsRoundTripThroughPowerShellsQuoting)
-{
+TEST(RestartCommandLine, PathsRoundTripThroughPowerShellsQuoting) {
     const std::wstring shell = L"C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe";
     const std::wstring folders[] = {
         L"C:\\Games\\Varn",
@@ -57,15 +55,13 @@ TEST(RestartCommandLine, PathsRoundTripThroughPowerShellsQuoting)
     }
 }
 
-TEST(RestartCommandLine, TheReaderRejectsAQuoteThatIsNotDoubled)
-{
+TEST(RestartCommandLine, TheReaderRejectsAQuoteThatIsNotDoubled) {
     // The reader must see a literal cut short when only the plain quote is doubled.
     const std::wstring wrong = L"-FilePath 'D:\\Varn \u2019Gold\\Varn.exe' -WorkingDirectory 'D:\\x'";
     EXPECT_NE(ParameterLiteral(wrong, L"-FilePath"), std::optional<std::wstring>(L"D:\\Varn \u2019Gold\\Varn.exe"));
 }
 
-TEST(RestartCommandLine, PowerShellIsTheSystemsOwnByAbsolutePath)
-{
+TEST(RestartCommandLine, PowerShellIsTheSystemsOwnByAbsolutePath) {
     const std::wstring path = SystemPowerShellPath();
     wchar_t system[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
@@ -75,4 +71,4 @@ TEST(RestartCommandLine, PowerShellIsTheSystemsOwnByAbsolutePath)
     EXPECT_EQ(path.substr(1, 2), L":\\");
 }
 
-} // namespace
+}  // namespace

@@ -21,19 +21,16 @@ constexpr const char* kNextItem = "tap 0x28; tap 0x0D; frame 3;";
 constexpr const char* kPreviousItem = "tap 0x26; tap 0x0D; frame 3;";
 
 // Points over the footer's text, where the closing hint or the restart notice stands.
-std::string FooterPoints(const std::string& name)
-{
+std::string FooterPoints(const std::string& name) {
     // A few frames first: under load the screen shows a frame some presents late.
     std::string steps = "frame 8; pixels " + name;
     for (int y = 786; y <= 806; y += 2)
-        for (int x = 600; x <= 760; x += 2)
-            steps += " " + std::to_string(x) + " " + std::to_string(y);
+        for (int x = 600; x <= 760; x += 2) steps += " " + std::to_string(x) + " " + std::to_string(y);
     return steps + ";";
 }
 
 // How many of the footer's points show the restart notice's red.
-int RedInFooter(const Game& game, const std::string& report)
-{
+int RedInFooter(const Game& game, const std::string& report) {
     int red = 0;
     for (int y = 786; y <= 806; y += 2)
         for (int x = 600; x <= 760; x += 2) {
@@ -46,29 +43,24 @@ int RedInFooter(const Game& game, const std::string& report)
 // A row across both places the seam between the two halves of the game image can be on the screen: the
 // middle of the screen, or of its lower-left quarter, where Wine shows a swap chain whose window reads as
 // smaller through the core's client-size hook.
-std::string SeamPoints(const std::string& name)
-{
+std::string SeamPoints(const std::string& name) {
     std::string steps = "frame 8; pixels " + name;
     for (int x : {470, 960})
-        for (int i = 0; i < 20; ++i)
-            steps += " " + std::to_string(x + i) + " 1000";
+        for (int i = 0; i < 20; ++i) steps += " " + std::to_string(x + i) + " 1000";
     return steps + ";";
 }
 
 // Whether the seam shows shades between the two halves' colours (a filter that blends neighbours).
-bool SeamIsBlended(const Game& game, const std::string& report)
-{
+bool SeamIsBlended(const Game& game, const std::string& report) {
     for (int x : {470, 960})
         for (int i = 0; i < 20; ++i) {
             const Rgb c = game.Pixel(report, std::to_string(x + i) + ",1000");
-            if (c.r > 8 && c.r < 127)
-                return true;
+            if (c.r > 8 && c.r < 127) return true;
         }
     return false;
 }
 
-TEST(SettingsPage, AFilterChosenByKeysIsUsedFromTheNextFramesAndOnlyItsKeyIsSaved)
-{
+TEST(SettingsPage, AFilterChosenByKeysIsUsedFromTheNextFramesAndOnlyItsKeyIsSaved) {
     Game game("Filter", {true, StandInVariant::Normal, L"D3DDrv.dll", "",
                          "[Display]\r\nScalingFilter=point\r\nRenderScale=50\r\nMaxFPS=75\r\n"});
     ASSERT_TRUE(game.installed);
@@ -87,26 +79,24 @@ TEST(SettingsPage, AFilterChosenByKeysIsUsedFromTheNextFramesAndOnlyItsKeyIsSave
     EXPECT_EQ(game.Get("changed", "overlayOpen"), "1");
 }
 
-TEST(SettingsPage, AChangeThatNeedsARestartShowsTheNoticeForTheRestOfTheProcess)
-{
+TEST(SettingsPage, AChangeThatNeedsARestartShowsTheNoticeForTheRestOfTheProcess) {
     Game game("Restart");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run(std::string(kOpen) + FooterPoints("hint") + kDisplayTab + "click 1000 570;" + kNextItem +
                          FooterPoints("noRestart") + kGraphicsTab + "click 1000 462;" + kNextItem +
-                         FooterPoints("restart") + "key 0x1B; frame 3; key 0x79; frame 3;" +
-                         FooterPoints("reopened")))
+                         FooterPoints("restart") + "key 0x1B; frame 3; key 0x79; frame 3;" + FooterPoints("reopened")))
         << game.Dump();
     EXPECT_EQ(RedInFooter(game, "hint"), 0);
     EXPECT_EQ(RedInFooter(game, "noRestart"), 0) << "the filter needs no restart";
     EXPECT_GT(RedInFooter(game, "restart"), 20) << game.Dump();
     EXPECT_GT(RedInFooter(game, "reopened"), 20);
     EXPECT_EQ(game.Setting(L"Graphics", L"MSAA"), L"2");
-    EXPECT_EQ(game.Setting(L"Display", L"ScalingFilter"), L"point") << "Down from FSR 1.0, the last item, wraps to the first";
+    EXPECT_EQ(game.Setting(L"Display", L"ScalingFilter"), L"point")
+        << "Down from FSR 1.0, the last item, wraps to the first";
     EXPECT_EQ(CountLines(game.CoreLog(), "Settings reloaded"), 2) << game.Dump();
 }
 
-TEST(SettingsPage, InputTabCheckBoxAndSliderSaveOnTheirCommit)
-{
+TEST(SettingsPage, InputTabCheckBoxAndSliderSaveOnTheirCommit) {
     Game game("Input");
     ASSERT_TRUE(game.installed);
     ASSERT_TRUE(game.Run(std::string(kOpen) + kInputTab + "click 825 516; report checked;" +
@@ -119,8 +109,7 @@ TEST(SettingsPage, InputTabCheckBoxAndSliderSaveOnTheirCommit)
     EXPECT_EQ(game.Get("closed", "overlayOpen"), "0") << "the Close button closes the overlay";
 }
 
-TEST(SettingsPage, ALanguageChosenOnTheGameTabIsWrittenAndTheStripFollowsIt)
-{
+TEST(SettingsPage, ALanguageChosenOnTheGameTabIsWrittenAndTheStripFollowsIt) {
     Game game("Language");
     ASSERT_TRUE(game.installed);
     // The strip has been drawn (and has read the game's INI) before the language changes on the page.
@@ -136,9 +125,8 @@ TEST(SettingsPage, ALanguageChosenOnTheGameTabIsWrittenAndTheStripFollowsIt)
     EXPECT_TRUE(Near(game.Pixel("before", "832,1022"), {150, 150, 150})) << Show(game.Pixel("before", "832,1022"));
     // The strip shows German as the current language: its black band is not washed out, English's cross is.
     EXPECT_TRUE(Near(game.Pixel("strip", "832,1022"), {0, 0, 0})) << Show(game.Pixel("strip", "832,1022"));
-    EXPECT_TRUE(Near(game.Pixel("strip", "896,1033"), {227, 156, 168}))
-        << Show(game.Pixel("strip", "896,1033"));
+    EXPECT_TRUE(Near(game.Pixel("strip", "896,1033"), {227, 156, 168})) << Show(game.Pixel("strip", "896,1033"));
     EXPECT_FALSE(game.folder.Exists(L"process.txt"));
 }
 
-} // namespace
+}  // namespace

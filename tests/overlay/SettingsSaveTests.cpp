@@ -10,15 +10,13 @@ using namespace kelvane::test;
 
 namespace {
 
-std::wstring Key(const std::wstring& file, const wchar_t* section, const wchar_t* key)
-{
+std::wstring Key(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
     wchar_t value[256] = {};
     GetPrivateProfileStringW(section, key, L"<missing>", value, 256, file.c_str());
     return value;
 }
 
-TEST(SaveChangedSettings, KeepsWhatAnotherWriterPutIntoTheFile)
-{
+TEST(SaveChangedSettings, KeepsWhatAnotherWriterPutIntoTheFile) {
     GameFolder folder("SaveChangedSettings/OtherWriter");
     const std::wstring file = folder.File(L"VarnKelvane.ini");
     ASSERT_TRUE(folder.WriteFile(L"VarnKelvane.ini",
@@ -45,8 +43,7 @@ TEST(SaveChangedSettings, KeepsWhatAnotherWriterPutIntoTheFile)
     EXPECT_EQ(Key(file, L"Input", L"Sensitivity"), L"<missing>");
 }
 
-TEST(SaveChangedSettings, WritesEachChangedKeyInItsStoredForm)
-{
+TEST(SaveChangedSettings, WritesEachChangedKeyInItsStoredForm) {
     GameFolder folder("SaveChangedSettings/Changed");
     const std::wstring file = folder.File(L"VarnKelvane.ini");
     const Settings before;
@@ -69,4 +66,4 @@ TEST(SaveChangedSettings, WritesEachChangedKeyInItsStoredForm)
     EXPECT_EQ(Key(file, L"Display", L"RenderScale"), L"100");
 }
 
-} // namespace
+}  // namespace

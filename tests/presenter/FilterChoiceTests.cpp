@@ -7,18 +7,16 @@ using namespace kelvane::d3d8;
 
 namespace {
 
-TEST(FramePresentation, LetterboxAndPillarbox)
-{
+TEST(FramePresentation, LetterboxAndPillarbox) {
     struct Case {
         uint32_t sw, sh, wo, ho;
         float x, y, w, h;
     };
     const Case cases[] = {
-        {1280, 720, 1920, 1200, 0, 60, 1920, 1080},   // letterbox
-        {1280, 720, 1920, 1080, 0, 0, 1920, 1080},    // exact fit
-        {640, 480, 1920, 1080, 240, 0, 1440, 1080},   // pillarbox
-        {64, 48, 128, 48, 32, 0, 64, 48},
-        {1000, 1000, 1000, 1200, 0, 100, 1000, 1000},
+        {1280, 720, 1920, 1200, 0, 60, 1920, 1080},  // letterbox
+        {1280, 720, 1920, 1080, 0, 0, 1920, 1080},   // exact fit
+        {640, 480, 1920, 1080, 240, 0, 1440, 1080},  // pillarbox
+        {64, 48, 128, 48, 32, 0, 64, 48},           {1000, 1000, 1000, 1200, 0, 100, 1000, 1000},
     };
     for (const Case& c : cases) {
         D3D11_VIEWPORT v = ComputeLetterboxViewport(c.sw, c.sh, c.wo, c.ho);
@@ -31,8 +29,7 @@ TEST(FramePresentation, LetterboxAndPillarbox)
     }
 }
 
-TEST(FramePresentation, FilterChoice)
-{
+TEST(FramePresentation, FilterChoice) {
     struct Case {
         uint32_t sw, sh, wo, ho;
         int filter;
@@ -71,8 +68,7 @@ TEST(FramePresentation, FilterChoice)
     }
 }
 
-TEST(FramePresentation, SourceRectangleIsClampedIntoTheImage)
-{
+TEST(FramePresentation, SourceRectangleIsClampedIntoTheImage) {
     struct Case {
         bool given;
         RECT in;
@@ -82,9 +78,9 @@ TEST(FramePresentation, SourceRectangleIsClampedIntoTheImage)
         {false, {}, {0, 0, 640, 480}},
         {true, {0, 0, 640, 480}, {0, 0, 640, 480}},
         {true, {10, 20, 330, 260}, {10, 20, 330, 260}},
-        {true, {-50, -50, 5000, 5000}, {0, 0, 640, 480}},   // beyond the back buffer
-        {true, {100, 100, 100, 100}, {100, 100, 101, 101}}, // empty: at least 1 x 1
-        {true, {300, 200, 100, 50}, {300, 200, 301, 201}},  // inverted
+        {true, {-50, -50, 5000, 5000}, {0, 0, 640, 480}},    // beyond the back buffer
+        {true, {100, 100, 100, 100}, {100, 100, 101, 101}},  // empty: at least 1 x 1
+        {true, {300, 200, 100, 50}, {300, 200, 301, 201}},   // inverted
         {true, {900, 900, 1000, 1000}, {639, 479, 640, 480}},
     };
     for (const Case& c : cases) {
@@ -96,14 +92,13 @@ TEST(FramePresentation, SourceRectangleIsClampedIntoTheImage)
     }
 }
 
-TEST(FramePresentation, PresentModeFromVSyncAndTearing)
-{
+TEST(FramePresentation, PresentModeFromVSyncAndTearing) {
     struct Case {
         bool vsync, tearing;
         UINT interval, flags;
     };
     const Case cases[] = {
-        {true, true, 1, 0},       // V-Sync on: tearing support changes nothing
+        {true, true, 1, 0},  // V-Sync on: tearing support changes nothing
         {true, false, 1, 0},
         {false, true, 0, 0x200},  // off: at once, tearing allowed
         {false, false, 0, 0},     // off without tearing support: at once, no flags
@@ -115,4 +110,4 @@ TEST(FramePresentation, PresentModeFromVSyncAndTearing)
     }
 }
 
-} // namespace
+}  // namespace

@@ -17,21 +17,16 @@ const size_t kSlotGetSurfaceLevel = KELVANE_SLOT(IDirect3DTexture9Vtbl, GetSurfa
 const size_t kSlotGetSharedHandle = KELVANE_SLOT(IDXGIResourceVtbl, GetSharedHandle);
 const size_t kSlotResizeBuffers = KELVANE_SLOT(IDXGISwapChainVtbl, ResizeBuffers);
 
-MethodPatch::MethodPatch(void* object, size_t slot, void* replacement)
-{
+MethodPatch::MethodPatch(void* object, size_t slot, void* replacement) {
     void** table = *static_cast<void***>(object);
     slot_ = &table[slot];
     original_ = *slot_;
     Write(replacement);
 }
 
-MethodPatch::~MethodPatch()
-{
-    Write(original_);
-}
+MethodPatch::~MethodPatch() { Write(original_); }
 
-void MethodPatch::Write(void* value)
-{
+void MethodPatch::Write(void* value) {
     DWORD protection = 0;
     VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &protection);
     *slot_ = value;
@@ -39,4 +34,4 @@ void MethodPatch::Write(void* value)
     FlushInstructionCache(GetCurrentProcess(), slot_, sizeof(void*));
 }
 
-} // namespace kelvane::test
+}  // namespace kelvane::test

@@ -31,4 +31,4 @@ extern const size_t kSlotGetSurfaceLevel;      // IDirect3DTexture9
 extern const size_t kSlotGetSharedHandle;      // IDXGIResource
 extern const size_t kSlotResizeBuffers;        // IDXGISwapChain
 
-} // namespace kelvane::test
+}  // namespace kelvane::test

@@ -29,8 +29,7 @@ constexpr int kPacedFrames = 600;
 constexpr int kWarmupFrames = 10;
 constexpr int kMeasuredFrames = 60;
 
-double ThreadCpuMs()
-{
+double ThreadCpuMs() {
     FILETIME created, exited, kernel, user;
     GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
     auto ms = [](const FILETIME& t) {
@@ -39,19 +38,17 @@ double ThreadCpuMs()
     return ms(kernel) + ms(user);
 }
 
-double Percentile(std::vector<double> values, double p)
-{
+double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, static_cast<size_t>(std::ceil(p * values.size())) - 1);
     return values[index];
 }
 
-void BenchPacing(Presenter& presenter)
-{
+void BenchPacing(Presenter& presenter) {
     GetSettings().MaxFPS = 60;
     const double frequency = Frequency();
     std::vector<double> deviations;
-    presenter.PaceFrame(); // starts the chain
+    presenter.PaceFrame();  // starts the chain
     int64_t last = Now();
     const double cpuStart = ThreadCpuMs();
     for (int i = 0; i < kPacedFrames; ++i) {
@@ -61,19 +58,19 @@ void BenchPacing(Presenter& presenter)
         last = now;
     }
     const double cpuPerFrame = (ThreadCpuMs() - cpuStart) / kPacedFrames;
-    std::printf("Pacing at MaxFPS 60, %d frames: deviation from 16.667 ms median %.3f ms, p99 %.3f ms, max %.3f ms; "
-                "processor time per frame %.3f ms (timer: %s)\n",
-                kPacedFrames, Percentile(deviations, 0.5), Percentile(deviations, 0.99),
-                *std::max_element(deviations.begin(), deviations.end()), cpuPerFrame,
-                presenter.waitableTimer ? "high-resolution waitable" : "none, spinning");
+    std::printf(
+        "Pacing at MaxFPS 60, %d frames: deviation from 16.667 ms median %.3f ms, p99 %.3f ms, max %.3f ms; "
+        "processor time per frame %.3f ms (timer: %s)\n",
+        kPacedFrames, Percentile(deviations, 0.5), Percentile(deviations, 0.99),
+        *std::max_element(deviations.begin(), deviations.end()), cpuPerFrame,
+        presenter.waitableTimer ? "high-resolution waitable" : "none, spinning");
 }
 
 // Milliseconds per call of frame(): the median of the measured frames, after a warm-up. A frame that another
 // program on a shared machine interrupted is long; the median keeps such frames out of the figure, which a
 // mean over the frames does not.
 template <typename Frame>
-double TimeFrames(Frame frame)
-{
+double TimeFrames(Frame frame) {
     for (int i = 0; i < kWarmupFrames; ++i) {
         Pump();
         frame();
@@ -92,8 +89,7 @@ double TimeFrames(Frame frame)
 // presenter's own objects (made by a Present of the image beforehand): the readback of the Direct3D 9 copy
 // into system memory, and its upload (lock and UpdateSubresource) into the Direct3D 11 image. Both are part of
 // the presenter's figures; here they stand apart so that a change in either shows on its own.
-void BenchSystemMemoryCopy(Presenter& presenter, IDirect3DSurface9* image)
-{
+void BenchSystemMemoryCopy(Presenter& presenter, IDirect3DSurface9* image) {
     presenter.nextDeadline = 0;
     presenter.Present(image, nullptr, nullptr);
     if (!presenter.systemMemoryCopy || !presenter.sharedSurface9 || !presenter.systemMemorySurface9) {
@@ -118,13 +114,13 @@ void BenchSystemMemoryCopy(Presenter& presenter, IDirect3DSurface9* image)
         // Handed on to the device at once, as the frame's draw and present would, rather than piling up.
         presenter.context->Flush();
     });
-    std::printf("System-memory copy %ux%u: readback %.2f ms, upload %.2f ms per frame (both inside the figures "
-                "above)\n",
-                presenter.sourceWidth, presenter.sourceHeight, readback, upload);
+    std::printf(
+        "System-memory copy %ux%u: readback %.2f ms, upload %.2f ms per frame (both inside the figures "
+        "above)\n",
+        presenter.sourceWidth, presenter.sourceHeight, readback, upload);
 }
 
-double BareClearAndPresent(int width, int height)
-{
+double BareClearAndPresent(int width, int height) {
     HWND window = MakeWindow(L"Bare swap chain", width, height, true);
     double ms = -1;
     {
@@ -148,12 +144,13 @@ double BareClearAndPresent(int width, int height)
             desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
             desc.AlphaMode = DXGI_ALPHA_MODE_IGNORE;
             desc.Flags = 0x40;
-            if (SUCCEEDED(factory->CreateSwapChainForHwnd(device.Get(), window, &desc, nullptr, nullptr,
-                                                          swapChain.Put())) &&
+            if (SUCCEEDED(
+                    factory->CreateSwapChainForHwnd(device.Get(), window, &desc, nullptr, nullptr, swapChain.Put())) &&
                 SUCCEEDED(swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(buffer.Put()))) &&
                 SUCCEEDED(device->CreateRenderTargetView(buffer.Get(), nullptr, view.Put()))) {
                 ComPtr<IDXGIDevice1> dxgiDevice;
-                if (SUCCEEDED(device->QueryInterface(__uuidof(IDXGIDevice1), reinterpret_cast<void**>(dxgiDevice.Put()))))
+                if (SUCCEEDED(
+                        device->QueryInterface(__uuidof(IDXGIDevice1), reinterpret_cast<void**>(dxgiDevice.Put()))))
                     dxgiDevice->SetMaximumFrameLatency(1);
                 ms = TimeFrames([&] {
                     const float colour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
@@ -167,11 +164,10 @@ double BareClearAndPresent(int width, int height)
     return ms;
 }
 
-IDirect3DSurface9* MakeGameImage(IDirect3DDevice9Ex* device, int width, int height)
-{
+IDirect3DSurface9* MakeGameImage(IDirect3DDevice9Ex* device, int width, int height) {
     IDirect3DSurface9* image = nullptr;
-    if (FAILED(device->CreateRenderTarget(width, height, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &image,
-                                          nullptr)))
+    if (FAILED(
+            device->CreateRenderTarget(width, height, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &image, nullptr)))
         return nullptr;
     // Some structure to scale: bands of colour.
     for (int band = 0; band < 16; ++band) {
@@ -181,10 +177,9 @@ IDirect3DSurface9* MakeGameImage(IDirect3DDevice9Ex* device, int width, int heig
     return image;
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
+int main() {
     OpenLog(L"presenter_bench");
     Settings& settings = GetSettings();
     settings.VSync = false;
@@ -236,10 +231,8 @@ int main()
     }
     BenchSystemMemoryCopy(*presenter, image720);
 
-    if (image720)
-        image720->Release();
-    if (image1440)
-        image1440->Release();
+    if (image720) image720->Release();
+    if (image1440) image1440->Release();
     delete presenter;
     device9->Release();
     d3d9->Release();

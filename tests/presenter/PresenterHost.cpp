@@ -58,8 +58,7 @@ constexpr int kBelowTheScreen = 1200;
 const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 
 void Result(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Result(const char* format, ...)
-{
+void Result(const char* format, ...) {
     va_list args;
     va_start(args, format);
     vfprintf(g_results, format, args);
@@ -68,24 +67,20 @@ void Result(const char* format, ...)
     fflush(g_results);
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::vector<unsigned char> ReadBytes(const std::string& file)
-{
+std::vector<unsigned char> ReadBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool WriteBytes(const std::string& file, const void* data, size_t size)
-{
+bool WriteBytes(const std::string& file, const void* data, size_t size) {
     std::ofstream out(file, std::ios::binary);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     return static_cast<bool>(out);
 }
-
 
 // Replaced methods: each fails a set number of its next calls, then passes them on.
 struct Seam {
@@ -93,16 +88,13 @@ struct Seam {
     int failures = 0;
     int calls = 0;
     template <typename F>
-    F Original() const
-    {
+    F Original() const {
         return reinterpret_cast<F>(patch->Original());
     }
     // Counts the call; true when this one is to fail.
-    bool Fail()
-    {
+    bool Fail() {
         ++calls;
-        if (failures <= 0)
-            return false;
+        if (failures <= 0) return false;
         --failures;
         return true;
     }
@@ -111,25 +103,20 @@ std::map<std::string, Seam> g_seams;
 Presenter* g_presenter = nullptr;
 
 HRESULT STDMETHODCALLTYPE FailingGetRenderTargetData(IDirect3DDevice9* self, IDirect3DSurface9* target,
-                                                     IDirect3DSurface9* destination)
-{
+                                                     IDirect3DSurface9* destination) {
     Seam& seam = g_seams["readback"];
-    if (seam.Fail())
-        return D3DERR_INVALIDCALL;
+    if (seam.Fail()) return D3DERR_INVALIDCALL;
     return seam.Original<decltype(&FailingGetRenderTargetData)>()(self, target, destination);
 }
 
 HRESULT STDMETHODCALLTYPE FailingLockRect(IDirect3DSurface9* self, D3DLOCKED_RECT* locked, const RECT* rect,
-                                          DWORD flags)
-{
+                                          DWORD flags) {
     Seam& seam = g_seams["lock"];
-    if (seam.Fail())
-        return D3DERR_INVALIDCALL;
+    if (seam.Fail()) return D3DERR_INVALIDCALL;
     return seam.Original<decltype(&FailingLockRect)>()(self, locked, rect, flags);
 }
 
-HRESULT STDMETHODCALLTYPE FailingGetSurfaceLevel(IDirect3DTexture9* self, UINT level, IDirect3DSurface9** surface)
-{
+HRESULT STDMETHODCALLTYPE FailingGetSurfaceLevel(IDirect3DTexture9* self, UINT level, IDirect3DSurface9** surface) {
     Seam& seam = g_seams["surfacelevel"];
     if (seam.Fail()) {
         *surface = nullptr;
@@ -139,8 +126,7 @@ HRESULT STDMETHODCALLTYPE FailingGetSurfaceLevel(IDirect3DTexture9* self, UINT l
 }
 
 // Any non-null value: the Direct3D 9 side of this platform makes an ordinary texture for it.
-HRESULT STDMETHODCALLTYPE PretendedSharedHandle(IDXGIResource*, HANDLE* handle)
-{
+HRESULT STDMETHODCALLTYPE PretendedSharedHandle(IDXGIResource*, HANDLE* handle) {
     ++g_seams["sharedhandle"].calls;
     *handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x40000042));
     return S_OK;
@@ -148,8 +134,7 @@ HRESULT STDMETHODCALLTYPE PretendedSharedHandle(IDXGIResource*, HANDLE* handle)
 
 // DXGI resizes only buffers that nothing refers to any more.
 HRESULT STDMETHODCALLTYPE StrictResizeBuffers(IDXGISwapChain* self, UINT count, UINT width, UINT height,
-                                              DXGI_FORMAT format, UINT flags)
-{
+                                              DXGI_FORMAT format, UINT flags) {
     Seam& seam = g_seams["resizebuffers"];
     ++seam.calls;
     bool referenced = g_presenter && g_presenter->backBufferView;
@@ -165,13 +150,12 @@ HRESULT STDMETHODCALLTYPE StrictResizeBuffers(IDXGISwapChain* self, UINT count, 
                 referenced = true;
                 view->Release();
             }
-        if (depth)
-            depth->Release();
+        if (depth) depth->Release();
         context->Release();
         device->Release();
     }
     if (referenced) {
-        ++seam.failures; // here: the refusals
+        ++seam.failures;  // here: the refusals
         return DXGI_ERROR_INVALID_CALL;
     }
     return seam.Original<decltype(&StrictResizeBuffers)>()(self, count, width, height, format, flags);
@@ -189,25 +173,18 @@ struct Host {
     bool haveRamp = false;
     D3DGAMMARAMP ramp = {};
 
-    ~Host()
-    {
+    ~Host() {
         delete presenter;
         g_presenter = nullptr;
         g_seams.clear();
-        if (image)
-            image->Release();
-        if (device9)
-            device9->Release();
-        if (d3d9)
-            d3d9->Release();
-        if (gameWindow)
-            DestroyWindow(gameWindow);
-        if (deviceWindow)
-            DestroyWindow(deviceWindow);
+        if (image) image->Release();
+        if (device9) device9->Release();
+        if (d3d9) d3d9->Release();
+        if (gameWindow) DestroyWindow(gameWindow);
+        if (deviceWindow) DestroyWindow(deviceWindow);
     }
 
-    static void ClientSize(HWND window, int width, int height, int* outerWidth, int* outerHeight)
-    {
+    static void ClientSize(HWND window, int width, int height, int* outerWidth, int* outerHeight) {
         RECT r = {0, 0, width, height};
         AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
@@ -215,8 +192,7 @@ struct Host {
         *outerHeight = r.bottom - r.top;
     }
 
-    bool MakeWindow(int width, int height, int x, int y, bool topmost)
-    {
+    bool MakeWindow(int width, int height, int x, int y, bool topmost) {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = WindowProc;
         wc.hInstance = GetModuleHandleW(nullptr);
@@ -227,15 +203,12 @@ struct Host {
         gameWindow = CreateWindowExW(WS_EX_NOACTIVATE | (topmost ? WS_EX_TOPMOST : 0), wc.lpszClassName,
                                      L"Presenter host", WS_POPUP, x, y, width, height, nullptr, nullptr, wc.hInstance,
                                      nullptr);
-        if (gameWindow)
-            ShowWindow(gameWindow, SW_SHOWNOACTIVATE);
-        deviceWindow = CreateWindowExW(0, wc.lpszClassName, L"Device window", WS_POPUP, 0, 0, 64, 64, nullptr,
-                                       nullptr, wc.hInstance, nullptr);
-        if (!gameWindow || !deviceWindow)
-            return false;
+        if (gameWindow) ShowWindow(gameWindow, SW_SHOWNOACTIVATE);
+        deviceWindow = CreateWindowExW(0, wc.lpszClassName, L"Device window", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                       wc.hInstance, nullptr);
+        if (!gameWindow || !deviceWindow) return false;
         kelvane::test::Pump();
-        if (!kelvane::test::MakeDevice9(deviceWindow, &d3d9, &device9))
-            return false;
+        if (!kelvane::test::MakeDevice9(deviceWindow, &d3d9, &device9)) return false;
         presenter = new Presenter();
         g_presenter = presenter;
         bool ok = presenter->Initialize(gameWindow, d3d9, D3DADAPTER_DEFAULT, device9);
@@ -243,8 +216,7 @@ struct Host {
         return true;
     }
 
-    bool MakeImage(int width, int height, const std::string& file)
-    {
+    bool MakeImage(int width, int height, const std::string& file) {
         if (image) {
             image->Release();
             image = nullptr;
@@ -272,8 +244,7 @@ struct Host {
         return SUCCEEDED(hr);
     }
 
-    void Capture(ID3D11Texture2D* texture, const std::string& name)
-    {
+    void Capture(ID3D11Texture2D* texture, const std::string& name) {
         if (!texture) {
             Result("capture %s none", name.c_str());
             return;
@@ -306,8 +277,7 @@ struct Host {
         Result("capture %s %u %u", name.c_str(), desc.Width, desc.Height);
     }
 
-    void CaptureSwapChain(const std::string& name)
-    {
+    void CaptureSwapChain(const std::string& name) {
         ID3D11Texture2D* buffer = nullptr;
         if (!presenter->swapChain ||
             FAILED(presenter->swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&buffer)))) {
@@ -319,8 +289,7 @@ struct Host {
     }
 
     // What the desktop shows over the window's client area, read through GDI.
-    void Screenshot(const std::string& name)
-    {
+    void Screenshot(const std::string& name) {
         RECT client = {};
         GetClientRect(gameWindow, &client);
         POINT origin = {0, 0};
@@ -341,8 +310,7 @@ struct Host {
         GdiFlush();
         std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
         std::memcpy(pixels.data(), bits, pixels.size());
-        for (size_t i = 3; i < pixels.size(); i += 4)
-            pixels[i] = 255;
+        for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
         SelectObject(memory, old);
         DeleteObject(bitmap);
         DeleteDC(memory);
@@ -351,21 +319,18 @@ struct Host {
         Result("capture %s %d %d", name.c_str(), w, h);
     }
 
-
     // Puts the named seam's method in place (once); false when there is no object of its class to patch.
-    bool Replace(const std::string& what)
-    {
+    bool Replace(const std::string& what) {
         using kelvane::test::MethodPatch;
         Seam& seam = g_seams[what];
-        if (seam.patch)
-            return true;
+        if (seam.patch) return true;
         if (what == "readback") {
             seam.patch = std::make_unique<MethodPatch>(device9, kelvane::test::kSlotGetRenderTargetData,
                                                        reinterpret_cast<void*>(&FailingGetRenderTargetData));
         } else if (what == "lock") {
             IDirect3DSurface9* surface = nullptr;
-            if (FAILED(device9->CreateOffscreenPlainSurface(1, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface,
-                                                            nullptr)))
+            if (FAILED(
+                    device9->CreateOffscreenPlainSurface(1, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr)))
                 return false;
             seam.patch = std::make_unique<MethodPatch>(surface, kelvane::test::kSlotSurfaceLockRect,
                                                        reinterpret_cast<void*>(&FailingLockRect));
@@ -385,8 +350,7 @@ struct Host {
             desc.SampleDesc.Count = 1;
             desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
             ID3D11Texture2D* texture = nullptr;
-            if (FAILED(presenter->device11->CreateTexture2D(&desc, nullptr, &texture)))
-                return false;
+            if (FAILED(presenter->device11->CreateTexture2D(&desc, nullptr, &texture))) return false;
             IDXGIResource* resource = nullptr;
             if (SUCCEEDED(texture->QueryInterface(__uuidof(IDXGIResource), reinterpret_cast<void**>(&resource)))) {
                 seam.patch = std::make_unique<MethodPatch>(resource, kelvane::test::kSlotGetSharedHandle,
@@ -395,18 +359,15 @@ struct Host {
             }
             texture->Release();
         } else if (what == "resizebuffers") {
-            if (!presenter->swapChain)
-                return false;
+            if (!presenter->swapChain) return false;
             seam.patch = std::make_unique<MethodPatch>(presenter->swapChain.Get(), kelvane::test::kSlotResizeBuffers,
                                                        reinterpret_cast<void*>(&StrictResizeBuffers));
         }
-        if (!seam.patch)
-            g_seams.erase(what);
+        if (!seam.patch) g_seams.erase(what);
         return g_seams.count(what) != 0;
     }
 
-    void Resize(int width, int height)
-    {
+    void Resize(int width, int height) {
         int w, h;
         ClientSize(gameWindow, width, height, &w, &h);
         SetWindowPos(gameWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -414,18 +375,15 @@ struct Host {
     }
 };
 
-double Milliseconds(std::chrono::steady_clock::time_point from)
-{
+double Milliseconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
+int main() {
     g_results = std::fopen("results.txt", "w");
-    if (!g_results)
-        return 3;
+    if (!g_results) return 3;
     OpenLog(L"presenter");
     Settings& settings = GetSettings();
     settings.MaxFPS = 0;
@@ -442,8 +400,7 @@ int main()
     while (std::getline(script, line)) {
         std::istringstream in(line);
         std::string command;
-        if (!(in >> command) || command[0] == '#')
-            continue;
+        if (!(in >> command) || command[0] == '#') continue;
         if (command == "window") {
             int w = 0, h = 0, x = 0, y = 0;
             in >> w >> h;
@@ -563,10 +520,8 @@ int main()
                 return 1;
             }
         } else if (command == "calls") {
-            for (const auto& seam : g_seams)
-                Result("calls %s %d", seam.first.c_str(), seam.second.calls);
-            if (g_seams.count("resizebuffers"))
-                Result("refused resizebuffers %d", g_seams["resizebuffers"].failures);
+            for (const auto& seam : g_seams) Result("calls %s %d", seam.first.c_str(), seam.second.calls);
+            if (g_seams.count("resizebuffers")) Result("refused resizebuffers %d", g_seams["resizebuffers"].failures);
         } else {
             Result("error unknown command %s", command.c_str());
             return 1;

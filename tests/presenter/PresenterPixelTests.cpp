@@ -17,7 +17,7 @@ using namespace kelvane::test;
 namespace {
 
 struct Color {
-    float b, g, r; // 0..1
+    float b, g, r;  // 0..1
 };
 
 // A BGRA image as the host reads and writes it.
@@ -27,8 +27,7 @@ struct Image {
     std::vector<uint8_t> bgra;
 
     uint8_t At(int x, int y, int channel) const { return bgra[(static_cast<size_t>(y) * width + x) * 4 + channel]; }
-    Color Texel(int x, int y) const
-    {
+    Color Texel(int x, int y) const {
         x = std::clamp(x, 0, width - 1);
         y = std::clamp(y, 0, height - 1);
         return {At(x, y, 0) / 255.0f, At(x, y, 1) / 255.0f, At(x, y, 2) / 255.0f};
@@ -36,35 +35,27 @@ struct Image {
     std::string Bytes() const { return std::string(bgra.begin(), bgra.end()); }
 };
 
-Image MakeImage(int width, int height, uint8_t (*channel)(int x, int y, int c))
-{
+Image MakeImage(int width, int height, uint8_t (*channel)(int x, int y, int c)) {
     Image image;
     image.width = width;
     image.height = height;
     image.bgra.resize(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < 3; ++c)
-                image.bgra[(static_cast<size_t>(y) * width + x) * 4 + c] = channel(x, y, c);
+            for (int c = 0; c < 3; ++c) image.bgra[(static_cast<size_t>(y) * width + x) * 4 + c] = channel(x, y, c);
             image.bgra[(static_cast<size_t>(y) * width + x) * 4 + 3] = 255;
         }
     return image;
 }
 
 // Edges, gradients and a checkerboard side by side, different in each channel.
-uint8_t Pattern(int x, int y, int c)
-{
-    if (c == 0)
-        return static_cast<uint8_t>((x * 255) / 23);                    // horizontal gradient
-    if (c == 1)
-        return ((x / 2 + y / 2) % 2) ? 230 : 20;                        // 2 x 2 checkerboard
-    return static_cast<uint8_t>(x < 11 ? 10 : (y < 8 ? 250 : 120));    // hard edges
+uint8_t Pattern(int x, int y, int c) {
+    if (c == 0) return static_cast<uint8_t>((x * 255) / 23);         // horizontal gradient
+    if (c == 1) return ((x / 2 + y / 2) % 2) ? 230 : 20;             // 2 x 2 checkerboard
+    return static_cast<uint8_t>(x < 11 ? 10 : (y < 8 ? 250 : 120));  // hard edges
 }
 
-uint8_t Solid(int, int, int c)
-{
-    return static_cast<uint8_t>(0x40 + 0x40 * c);
-}
+uint8_t Solid(int, int, int c) { return static_cast<uint8_t>(0x40 + 0x40 * c); }
 
 struct HostRun {
     std::unique_ptr<GameFolder> folder;
@@ -72,14 +63,12 @@ struct HostRun {
     std::vector<std::string> results;
     std::string log;
 
-    Image Capture(const std::string& name) const
-    {
+    Image Capture(const std::string& name) const {
         Image image;
         for (const std::string& line : results) {
             std::istringstream in(line);
             std::string word, captured;
-            if (in >> word >> captured && word == "capture" && captured == name)
-                in >> image.width >> image.height;
+            if (in >> word >> captured && word == "capture" && captured == name) in >> image.width >> image.height;
         }
         std::string bytes = folder->ReadFile(Widen(name + ".bgra"));
         image.bgra.assign(bytes.begin(), bytes.end());
@@ -88,68 +77,55 @@ struct HostRun {
     }
 
     // The numbers after a results line's keyword, for the first (or only) such line.
-    std::vector<double> Values(const std::string& key) const
-    {
+    std::vector<double> Values(const std::string& key) const {
         std::vector<double> values;
         for (const std::string& line : results) {
             std::istringstream in(line);
             std::string word;
             if (in >> word && word == key) {
                 double v;
-                while (in >> v)
-                    values.push_back(v);
+                while (in >> v) values.push_back(v);
                 break;
             }
         }
         return values;
     }
 
-    std::vector<double> All(const std::string& key) const
-    {
+    std::vector<double> All(const std::string& key) const {
         std::vector<double> values;
         for (const std::string& line : results) {
             std::istringstream in(line);
             std::string word;
             double v;
-            if (in >> word && word == key && in >> v)
-                values.push_back(v);
+            if (in >> word && word == key && in >> v) values.push_back(v);
         }
         return values;
     }
 
     // Whether the host reported exactly this line.
-    bool Has(const std::string& line) const
-    {
-        return std::find(results.begin(), results.end(), line) != results.end();
-    }
+    bool Has(const std::string& line) const { return std::find(results.begin(), results.end(), line) != results.end(); }
 
-    std::string Dump() const
-    {
+    std::string Dump() const {
         std::string text;
-        for (const std::string& line : results)
-            text += line + "\n";
+        for (const std::string& line : results) text += line + "\n";
         return text + log;
     }
 
-    int LogCount(const std::string& text) const
-    {
+    int LogCount(const std::string& text) const {
         int n = 0;
         for (const std::string& line : SplitLines(log))
-            if (line.find(text) != std::string::npos)
-                ++n;
+            if (line.find(text) != std::string::npos) ++n;
         return n;
     }
 };
 
 HostRun RunHost(const std::string& name, const std::string& script,
-            const std::vector<std::pair<std::string, std::string>>& files = {})
-{
+                const std::vector<std::pair<std::string, std::string>>& files = {}) {
     HostRun run;
     run.folder = std::make_unique<GameFolder>("presenter/" + name);
     EXPECT_TRUE(run.folder->CopyIn(PRESENTER_HOST, L"presenter_host.exe"));
     EXPECT_TRUE(run.folder->WriteFile(L"script.txt", script));
-    for (const auto& file : files)
-        EXPECT_TRUE(run.folder->WriteFile(Widen(file.first), file.second));
+    for (const auto& file : files) EXPECT_TRUE(run.folder->WriteFile(Widen(file.first), file.second));
     run.exitCode = run.folder->Run(L"presenter_host.exe", L"", 180000);
     run.results = SplitLines(run.folder->ReadFile(L"results.txt"));
     run.log = run.folder->ReadFile(L"Kelvane\\presenter.log");
@@ -158,8 +134,7 @@ HostRun RunHost(const std::string& name, const std::string& script,
     return run;
 }
 
-std::string Script(int windowWidth, int windowHeight, const Image& source, const std::string& extra)
-{
+std::string Script(int windowWidth, int windowHeight, const Image& source, const std::string& extra) {
     std::ostringstream s;
     s << "window " << windowWidth << " " << windowHeight << "\n"
       << "image " << source.width << " " << source.height << " source.bgra\n"
@@ -168,13 +143,11 @@ std::string Script(int windowWidth, int windowHeight, const Image& source, const
 }
 
 // CPU references of the shaders, on texel coordinates of the source.
-Color Lerp(const Color& a, const Color& b, float t)
-{
+Color Lerp(const Color& a, const Color& b, float t) {
     return {a.b + (b.b - a.b) * t, a.g + (b.g - a.g) * t, a.r + (b.r - a.r) * t};
 }
 
-Color Bilinear(const Image& src, float u, float v)
-{
+Color Bilinear(const Image& src, float u, float v) {
     const float px = u * src.width - 0.5f;
     const float py = v * src.height - 0.5f;
     const int x0 = static_cast<int>(std::floor(px));
@@ -186,23 +159,18 @@ Color Bilinear(const Image& src, float u, float v)
     return Lerp(top, bottom, fy);
 }
 
-Color PointSample(const Image& src, float u, float v)
-{
+Color PointSample(const Image& src, float u, float v) {
     return src.Texel(static_cast<int>(std::floor(u * src.width)), static_cast<int>(std::floor(v * src.height)));
 }
 
-float LanczosWeight(float d)
-{
-    if (d < 0.00001f)
-        return 1.0f;
-    if (d >= 2.0f)
-        return 0.0f;
+float LanczosWeight(float d) {
+    if (d < 0.00001f) return 1.0f;
+    if (d >= 2.0f) return 0.0f;
     const float x = 3.14159265358979f * d;
     return 2.0f * std::sin(x) * std::sin(x * 0.5f) / (x * x);
 }
 
-Color Lanczos(const Image& src, float u, float v)
-{
+Color Lanczos(const Image& src, float u, float v) {
     const float px = u * src.width - 0.5f;
     const float py = v * src.height - 0.5f;
     const float bx = std::floor(px), by = std::floor(py);
@@ -224,8 +192,7 @@ Color Lanczos(const Image& src, float u, float v)
             std::clamp(sum.r / weights, 0.0f, 1.0f)};
 }
 
-Color Downscale(const Image& src, float u, float v, float viewportWidth, float viewportHeight)
-{
+Color Downscale(const Image& src, float u, float v, float viewportWidth, float viewportHeight) {
     const float rx = src.width / viewportWidth, ry = src.height / viewportHeight;
     const int nx = std::clamp(static_cast<int>(std::ceil(rx)), 1, 4);
     const int ny = std::clamp(static_cast<int>(std::ceil(ry)), 1, 4);
@@ -247,8 +214,7 @@ enum class Reference { Point, Bilinear, Lanczos, Downscale };
 
 // Compares the viewport (x0, y0, w, h) of the captured image with the reference filter, within 1/255.
 void ExpectMatchesReference(const Image& out, const Image& src, Reference ref, int x0, int y0, int w, int h,
-                            const std::string& what)
-{
+                            const std::string& what) {
     int mismatches = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -269,13 +235,11 @@ void ExpectMatchesReference(const Image& out, const Image& src, Reference ref, i
     EXPECT_EQ(mismatches, 0) << what;
 }
 
-bool IsBlack(const Image& out, int x, int y)
-{
+bool IsBlack(const Image& out, int x, int y) {
     return out.At(x, y, 0) == 0 && out.At(x, y, 1) == 0 && out.At(x, y, 2) == 0;
 }
 
-std::string RampBytes(uint16_t (*entry)(int i, int channel))
-{
+std::string RampBytes(uint16_t (*entry)(int i, int channel)) {
     std::string bytes(1536, '\0');
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 256; ++i) {
@@ -285,25 +249,22 @@ std::string RampBytes(uint16_t (*entry)(int i, int channel))
     return bytes;
 }
 
-uint16_t TestRamp(int i, int channel)
-{
+uint16_t TestRamp(int i, int channel) {
     // red (channel 0 of the ramp) inverted, green squared, blue identity.
-    if (channel == 0)
-        return static_cast<uint16_t>((255 - i) * 257);
-    if (channel == 1)
-        return static_cast<uint16_t>((i * i * 65535) / (255 * 255));
+    if (channel == 0) return static_cast<uint16_t>((255 - i) * 257);
+    if (channel == 1) return static_cast<uint16_t>((i * i * 65535) / (255 * 255));
     return static_cast<uint16_t>(i * 257);
 }
 
 const char* const kFilterNames[] = {"point", "bilinear", "lanczos", "fsr"};
 
-TEST(PresenterPixels, GameImageThatFitsIsReproducedExactlyWhateverTheFilter)
-{
+TEST(PresenterPixels, GameImageThatFitsIsReproducedExactlyWhateverTheFilter) {
     const Image source = MakeImage(24, 16, Pattern);
     for (int filter = 0; filter < 4; ++filter) {
-        HostRun run = RunHost(std::string("fits_") + kFilterNames[filter],
-                          Script(24, 16, source, "set filter " + std::to_string(filter) + "\npresent 4\ncapture out\n"),
-                          {{"source.bgra", source.Bytes()}});
+        HostRun run =
+            RunHost(std::string("fits_") + kFilterNames[filter],
+                    Script(24, 16, source, "set filter " + std::to_string(filter) + "\npresent 4\ncapture out\n"),
+                    {{"source.bgra", source.Bytes()}});
         Image out = run.Capture("out");
         ASSERT_EQ(out.width, 24);
         ASSERT_EQ(out.height, 16);
@@ -312,8 +273,7 @@ TEST(PresenterPixels, GameImageThatFitsIsReproducedExactlyWhateverTheFilter)
     }
 }
 
-TEST(PresenterPixels, UpscaleFiltersMatchTheirCpuReference)
-{
+TEST(PresenterPixels, UpscaleFiltersMatchTheirCpuReference) {
     struct Case {
         const char* name;
         int filter;
@@ -321,26 +281,23 @@ TEST(PresenterPixels, UpscaleFiltersMatchTheirCpuReference)
         Reference ref;
     };
     const Case cases[] = {
-        {"point_3x", 0, 72, 48, Reference::Point},
-        {"bilinear_2_5x", 1, 60, 40, Reference::Bilinear},
-        {"bilinear_3x", 1, 72, 48, Reference::Bilinear},
-        {"lanczos_2_5x", 2, 60, 40, Reference::Lanczos},
+        {"point_3x", 0, 72, 48, Reference::Point},       {"bilinear_2_5x", 1, 60, 40, Reference::Bilinear},
+        {"bilinear_3x", 1, 72, 48, Reference::Bilinear}, {"lanczos_2_5x", 2, 60, 40, Reference::Lanczos},
         {"lanczos_3x", 2, 72, 48, Reference::Lanczos},
     };
     const Image source = MakeImage(24, 16, Pattern);
     for (const Case& c : cases) {
-        HostRun run = RunHost(c.name,
-                          Script(c.width, c.height, source,
-                                 "set filter " + std::to_string(c.filter) + "\npresent 4\ncapture out\n"),
-                          {{"source.bgra", source.Bytes()}});
+        HostRun run = RunHost(
+            c.name,
+            Script(c.width, c.height, source, "set filter " + std::to_string(c.filter) + "\npresent 4\ncapture out\n"),
+            {{"source.bgra", source.Bytes()}});
         Image out = run.Capture("out");
         ASSERT_EQ(out.width, c.width) << c.name;
         ExpectMatchesReference(out, source, c.ref, 0, 0, c.width, c.height, c.name);
     }
 }
 
-TEST(PresenterPixels, DownscaleFilterMatchesItsCpuReference)
-{
+TEST(PresenterPixels, DownscaleFilterMatchesItsCpuReference) {
     struct Case {
         const char* name;
         int sourceWidth, sourceHeight, width, height;
@@ -352,12 +309,12 @@ TEST(PresenterPixels, DownscaleFilterMatchesItsCpuReference)
     };
     for (const Case& c : cases) {
         const Image source = MakeImage(c.sourceWidth, c.sourceHeight, Pattern);
-        for (int filter : {0, 3}) { // the chosen filter does not matter
+        for (int filter : {0, 3}) {  // the chosen filter does not matter
             const std::string name = std::string(c.name) + "_" + kFilterNames[filter];
             HostRun run = RunHost(name,
-                              Script(c.width, c.height, source,
-                                     "set filter " + std::to_string(filter) + "\npresent 4\ncapture out\n"),
-                              {{"source.bgra", source.Bytes()}});
+                                  Script(c.width, c.height, source,
+                                         "set filter " + std::to_string(filter) + "\npresent 4\ncapture out\n"),
+                                  {{"source.bgra", source.Bytes()}});
             Image out = run.Capture("out");
             ASSERT_EQ(out.width, c.width) << name;
             ExpectMatchesReference(out, source, Reference::Downscale, 0, 0, c.width, c.height, name);
@@ -366,31 +323,27 @@ TEST(PresenterPixels, DownscaleFilterMatchesItsCpuReference)
     }
 }
 
-TEST(PresenterPixels, LetterboxPlacesTheImageBetweenBlackBars)
-{
+TEST(PresenterPixels, LetterboxPlacesTheImageBetweenBlackBars) {
     // 1280 x 720 in a 1920 x 1200 window: 1920 x 1080 at y 60.
     const Image source = MakeImage(1280, 720, Solid);
     HostRun run = RunHost("letterbox", Script(1920, 1200, source, "set filter 1\npresent 4\ncapture out\nstate\n"),
-                      {{"source.bgra", source.Bytes()}});
+                          {{"source.bgra", source.Bytes()}});
     Image out = run.Capture("out");
     ASSERT_EQ(out.width, 1920);
     ASSERT_EQ(out.height, 1200);
     for (int y : {0, 30, 59, 1140, 1170, 1199})
-        for (int x : {0, 960, 1919})
-            EXPECT_TRUE(IsBlack(out, x, y)) << x << ", " << y;
+        for (int x : {0, 960, 1919}) EXPECT_TRUE(IsBlack(out, x, y)) << x << ", " << y;
     for (int y : {60, 600, 1139})
         for (int x : {0, 960, 1919})
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(out.At(x, y, c), 0x40 + 0x40 * c) << x << ", " << y;
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(out.At(x, y, c), 0x40 + 0x40 * c) << x << ", " << y;
     EXPECT_EQ(run.LogCount("First frame presented (1280x720 -> 1920x1200)"), 1);
 }
 
-TEST(PresenterPixels, PillarboxKeepsTheImageExactAtItsOwnSize)
-{
+TEST(PresenterPixels, PillarboxKeepsTheImageExactAtItsOwnSize) {
     // 24 x 16 in a 48 x 16 window: the viewport is 24 x 16 at x 12, a 1:1 image between two black bars.
     const Image source = MakeImage(24, 16, Pattern);
     HostRun run = RunHost("pillarbox", Script(48, 16, source, "set filter 2\npresent 4\ncapture out\n"),
-                      {{"source.bgra", source.Bytes()}});
+                          {{"source.bgra", source.Bytes()}});
     Image out = run.Capture("out");
     ASSERT_EQ(out.width, 48);
     for (int y = 0; y < 16; ++y)
@@ -398,19 +351,17 @@ TEST(PresenterPixels, PillarboxKeepsTheImageExactAtItsOwnSize)
             if (x < 12 || x >= 36) {
                 EXPECT_TRUE(IsBlack(out, x, y)) << x << ", " << y;
             } else {
-                for (int c = 0; c < 3; ++c)
-                    EXPECT_EQ(out.At(x, y, c), source.At(x - 12, y, c)) << x << ", " << y;
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(out.At(x, y, c), source.At(x - 12, y, c)) << x << ", " << y;
             }
         }
 }
 
-TEST(PresenterPixels, GammaRampIsAppliedAndDroppedWithTheRamp)
-{
+TEST(PresenterPixels, GammaRampIsAppliedAndDroppedWithTheRamp) {
     const Image source = MakeImage(24, 16, Pattern);
-    HostRun run = RunHost("gamma",
-                      Script(24, 16, source,
-                             "ramp ramp.bin\npresent 4\ncapture with\nramp none\npresent 4\ncapture without\n"),
-                      {{"source.bgra", source.Bytes()}, {"ramp.bin", RampBytes(TestRamp)}});
+    HostRun run = RunHost(
+        "gamma",
+        Script(24, 16, source, "ramp ramp.bin\npresent 4\ncapture with\nramp none\npresent 4\ncapture without\n"),
+        {{"source.bgra", source.Bytes()}, {"ramp.bin", RampBytes(TestRamp)}});
     Image with = run.Capture("with");
     Image without = run.Capture("without");
     ASSERT_EQ(with.width, 24);
@@ -427,42 +378,33 @@ TEST(PresenterPixels, GammaRampIsAppliedAndDroppedWithTheRamp)
     EXPECT_EQ(without.Bytes(), source.Bytes());
 }
 
-TEST(PresenterPixels, GammaRampAppliesAfterScaling)
-{
+TEST(PresenterPixels, GammaRampAppliesAfterScaling) {
     // The identity ramp through a scaled filter changes nothing beyond interpolation.
     const Image source = MakeImage(24, 16, Pattern);
     HostRun run = RunHost("gamma_identity_bilinear",
-                      Script(60, 40, source, "set filter 1\nramp ramp.bin\npresent 4\ncapture out\n"),
-                      {{"source.bgra", source.Bytes()},
-                       {"ramp.bin", RampBytes([](int i, int) { return static_cast<uint16_t>(i * 257); })}});
+                          Script(60, 40, source, "set filter 1\nramp ramp.bin\npresent 4\ncapture out\n"),
+                          {{"source.bgra", source.Bytes()},
+                           {"ramp.bin", RampBytes([](int i, int) { return static_cast<uint16_t>(i * 257); })}});
     Image out = run.Capture("out");
     ASSERT_EQ(out.width, 60);
     ExpectMatchesReference(out, source, Reference::Bilinear, 0, 0, 60, 40, "identity ramp");
 }
 
-uint8_t FlatFsr(int, int, int c)
-{
-    return static_cast<uint8_t>(0x30 + 0x50 * c);
-}
+uint8_t FlatFsr(int, int, int c) { return static_cast<uint8_t>(0x30 + 0x50 * c); }
 
-uint8_t HorizontalRamp(int x, int, int)
-{
-    return static_cast<uint8_t>(8 + x * 7);
-}
+uint8_t HorizontalRamp(int x, int, int) { return static_cast<uint8_t>(8 + x * 7); }
 
 // A vertical edge blurred over four texels.
-uint8_t BlurredEdge(int x, int, int)
-{
-    static const uint8_t values[] = {40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 72, 120, 168, 200,
+uint8_t BlurredEdge(int x, int, int) {
+    static const uint8_t values[] = {40,  40,  40,  40,  40,  40,  40,  40,  40,  40,  40,  40,  72,  120, 168, 200,
                                      200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200};
     return values[x];
 }
 
-TEST(PresenterPixels, EasuOfAFlatImageIsThatColour)
-{
+TEST(PresenterPixels, EasuOfAFlatImageIsThatColour) {
     const Image source = MakeImage(32, 24, FlatFsr);
     HostRun run = RunHost("fsr_flat", Script(64, 48, source, "set filter 3\npresent 4\ncapture out\ncapturefsr easu\n"),
-                      {{"source.bgra", source.Bytes()}});
+                          {{"source.bgra", source.Bytes()}});
     for (const char* name : {"out", "easu"}) {
         Image img = run.Capture(name);
         ASSERT_EQ(img.width, 64) << name;
@@ -474,11 +416,11 @@ TEST(PresenterPixels, EasuOfAFlatImageIsThatColour)
     EXPECT_EQ(run.LogCount("FSR 1 active: 32x24 -> 64x48"), 1);
 }
 
-TEST(PresenterPixels, EasuOfAHorizontalRampIsARamp)
-{
+TEST(PresenterPixels, EasuOfAHorizontalRampIsARamp) {
     const Image source = MakeImage(32, 24, HorizontalRamp);
-    HostRun run = RunHost("fsr_ramp", Script(80, 60, source, "set filter 3\nset sharpness 2\npresent 4\ncapturefsr easu\n"),
-                      {{"source.bgra", source.Bytes()}});
+    HostRun run = RunHost("fsr_ramp",
+                          Script(80, 60, source, "set filter 3\nset sharpness 2\npresent 4\ncapturefsr easu\n"),
+                          {{"source.bgra", source.Bytes()}});
     Image easu = run.Capture("easu");
     ASSERT_EQ(easu.width, 80);
     for (int y = 0; y < 60; ++y) {
@@ -498,11 +440,12 @@ TEST(PresenterPixels, EasuOfAHorizontalRampIsARamp)
     }
 }
 
-TEST(PresenterPixels, RcasSharpensABlurredEdge)
-{
+TEST(PresenterPixels, RcasSharpensABlurredEdge) {
     const Image source = MakeImage(32, 24, BlurredEdge);
-    HostRun run = RunHost("fsr_rcas", Script(64, 48, source, "set filter 3\nset sharpness 0\npresent 4\ncapture out\n"
-                                                            "capturefsr easu\n"),
+    HostRun run = RunHost("fsr_rcas",
+                          Script(64, 48, source,
+                                 "set filter 3\nset sharpness 0\npresent 4\ncapture out\n"
+                                 "capturefsr easu\n"),
                           {{"source.bgra", source.Bytes()}});
     Image out = run.Capture("out");
     Image easu = run.Capture("easu");
@@ -512,16 +455,13 @@ TEST(PresenterPixels, RcasSharpensABlurredEdge)
     int darker = 0, brighter = 0;
     for (int x = 1; x < 63; ++x) {
         const int e = easu.At(x, 24, 0), o = out.At(x, 24, 0);
-        if (e > 45 && e < 120 && o < e - 1)
-            ++darker;
-        if (e > 120 && e < 195 && o > e + 1)
-            ++brighter;
+        if (e > 45 && e < 120 && o < e - 1) ++darker;
+        if (e > 120 && e < 195 && o > e + 1) ++brighter;
     }
     EXPECT_GE(darker, 1);
     EXPECT_GE(brighter, 1);
     // Flat parts keep their level (up to the rounding of the reference's approximate reciprocal).
-    for (int x : {2, 10, 50, 60})
-        EXPECT_NEAR(out.At(x, 24, 0), easu.At(x, 24, 0), 1) << x;
+    for (int x : {2, 10, 50, 60}) EXPECT_NEAR(out.At(x, 24, 0), easu.At(x, 24, 0), 1) << x;
     int steepestEasu = 0, steepestOut = 0;
     for (int x = 1; x < 64; ++x) {
         steepestEasu = std::max(steepestEasu, easu.At(x, 24, 0) - easu.At(x - 1, 24, 0));
@@ -531,47 +471,34 @@ TEST(PresenterPixels, RcasSharpensABlurredEdge)
 }
 
 // CPU transcriptions of the FSR 1 reference's 32-bit float EASU and RCAS, as oracles of the two shaders.
-float AsFloat(uint32_t u)
-{
+float AsFloat(uint32_t u) {
     float f;
     std::memcpy(&f, &u, sizeof f);
     return f;
 }
 
-uint32_t AsUint(float f)
-{
+uint32_t AsUint(float f) {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return u;
 }
 
-float ApproxLowRcp(float a)
-{
-    return AsFloat(0x7ef07ebbu - AsUint(a));
-}
+float ApproxLowRcp(float a) { return AsFloat(0x7ef07ebbu - AsUint(a)); }
 
-float ApproxLowRsqrt(float a)
-{
-    return AsFloat(0x5f347d74u - (AsUint(a) >> 1));
-}
+float ApproxLowRsqrt(float a) { return AsFloat(0x5f347d74u - (AsUint(a) >> 1)); }
 
-float ApproxMediumRcp(float a)
-{
+float ApproxMediumRcp(float a) {
     const float b = AsFloat(0x7ef19fffu - AsUint(a));
     return b * (-b * a + 2.0f);
 }
 
-float Saturate(float v)
-{
-    return std::min(1.0f, std::max(0.0f, v));
-}
+float Saturate(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
 struct Luma {
     float dirX = 0, dirY = 0, len = 0;
 };
 
-void EasuSet(Luma& acc, float w, float lA, float lB, float lC, float lD, float lE)
-{
+void EasuSet(Luma& acc, float w, float lA, float lB, float lC, float lD, float lE) {
     float lenX = ApproxLowRcp(std::max(std::fabs(lD - lC), std::fabs(lC - lB)));
     const float dirX = lD - lB;
     acc.dirX += dirX * w;
@@ -584,8 +511,7 @@ void EasuSet(Luma& acc, float w, float lA, float lB, float lC, float lD, float l
     acc.len += lenY * lenY * w;
 }
 
-Color EasuReference(const Image& src, int ox, int oy, int outWidth, int outHeight)
-{
+Color EasuReference(const Image& src, int ox, int oy, int outWidth, int outHeight) {
     const float scaleX = static_cast<float>(src.width) / outWidth, scaleY = static_cast<float>(src.height) / outHeight;
     float ppx = ox * scaleX + (0.5f * src.width / outWidth - 0.5f);
     float ppy = oy * scaleY + (0.5f * src.height / outHeight - 0.5f);
@@ -657,8 +583,7 @@ Color EasuReference(const Image& src, int ox, int oy, int outWidth, int outHeigh
     return {dering(sum.b * rcp, &Color::b), dering(sum.g * rcp, &Color::g), dering(sum.r * rcp, &Color::r)};
 }
 
-Color RcasReference(const Image& src, int x, int y, float sharpness)
-{
+Color RcasReference(const Image& src, int x, int y, float sharpness) {
     const Color b = src.Texel(x, y - 1), d = src.Texel(x - 1, y), e = src.Texel(x, y), f = src.Texel(x + 1, y),
                 h = src.Texel(x, y + 1);
     float lobes[3];
@@ -670,15 +595,17 @@ Color RcasReference(const Image& src, int x, int y, float sharpness)
         const float hitMax = (1.0f - std::max(mx4, e.*ch)) * (1.0f / (4.0f * mn4 - 4.0f));
         lobes[index++] = std::max(-hitMin, hitMax);
     }
-    const float lobe = std::max(-(0.25f - 1.0f / 16.0f), std::min(std::max(lobes[0], std::max(lobes[1], lobes[2])),
-                                                                  0.0f)) * std::exp2(-sharpness);
+    const float lobe =
+        std::max(-(0.25f - 1.0f / 16.0f), std::min(std::max(lobes[0], std::max(lobes[1], lobes[2])), 0.0f)) *
+        std::exp2(-sharpness);
     const float rcpL = ApproxMediumRcp(4.0f * lobe + 1.0f);
-    auto pix = [&](float Color::*ch) { return (lobe * b.*ch + lobe * d.*ch + lobe * h.*ch + lobe * f.*ch + e.*ch) * rcpL; };
+    auto pix = [&](float Color::*ch) {
+        return (lobe * b.*ch + lobe * d.*ch + lobe * h.*ch + lobe * f.*ch + e.*ch) * rcpL;
+    };
     return {pix(&Color::b), pix(&Color::g), pix(&Color::r)};
 }
 
-TEST(PresenterPixels, EasuAndRcasFollowTheReference)
-{
+TEST(PresenterPixels, EasuAndRcasFollowTheReference) {
     const Image source = MakeImage(24, 16, Pattern);
     for (float sharpness : {0.0f, 0.2f, 1.0f}) {
         std::ostringstream name, script;
@@ -700,8 +627,8 @@ TEST(PresenterPixels, EasuAndRcasFollowTheReference)
                 const float expectedRcas[3] = {cr.b * 255, cr.g * 255, cr.r * 255};
                 for (int c = 0; c < 3; ++c) {
                     if (std::fabs(easu.At(x, y, c) - expectedEasu[c]) > 1.0f && ++easuMismatches <= 5)
-                        ADD_FAILURE() << "EASU (" << x << ", " << y << ") channel " << c << ": " << int(easu.At(x, y, c))
-                                      << " reference " << expectedEasu[c];
+                        ADD_FAILURE() << "EASU (" << x << ", " << y << ") channel " << c << ": "
+                                      << int(easu.At(x, y, c)) << " reference " << expectedEasu[c];
                     if (interior && std::fabs(out.At(x, y, c) - expectedRcas[c]) > 1.0f && ++rcasMismatches <= 5)
                         ADD_FAILURE() << "RCAS " << sharpness << " (" << x << ", " << y << ") channel " << c << ": "
                                       << int(out.At(x, y, c)) << " reference " << expectedRcas[c];
@@ -712,30 +639,26 @@ TEST(PresenterPixels, EasuAndRcasFollowTheReference)
     }
 }
 
-TEST(PresenterPixels, FsrLetterboxedRunsRcasAtTheViewportOrigin)
-{
+TEST(PresenterPixels, FsrLetterboxedRunsRcasAtTheViewportOrigin) {
     // 128 x 72 in a 192 x 120 window: viewport 192 x 108 at y 6; EASU into a 192 x 108 target.
     const Image source = MakeImage(128, 72, FlatFsr);
     HostRun run = RunHost("fsr_letterbox", Script(192, 120, source, "set filter 3\npresent 4\ncapture out\nstate\n"),
-                      {{"source.bgra", source.Bytes()}});
+                          {{"source.bgra", source.Bytes()}});
     Image out = run.Capture("out");
     ASSERT_EQ(out.height, 120);
     EXPECT_EQ(run.Values("fsrtarget"), (std::vector<double>{1, 192, 108}));
     for (int x : {0, 100, 191}) {
-        for (int y : {0, 5, 114, 119})
-            EXPECT_TRUE(IsBlack(out, x, y)) << x << ", " << y;
+        for (int y : {0, 5, 114, 119}) EXPECT_TRUE(IsBlack(out, x, y)) << x << ", " << y;
         for (int y : {6, 60, 113})
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(out.At(x, y, c), 0x30 + 0x50 * c, 1) << x << ", " << y;
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(out.At(x, y, c), 0x30 + 0x50 * c, 1) << x << ", " << y;
     }
     EXPECT_EQ(run.LogCount("FSR 1 active: 128x72 -> 192x108"), 1);
 }
 
-TEST(PresenterPixels, FsrAppliesTheGammaRampInItsSharpeningPass)
-{
+TEST(PresenterPixels, FsrAppliesTheGammaRampInItsSharpeningPass) {
     const Image source = MakeImage(32, 24, FlatFsr);
     HostRun run = RunHost("fsr_gamma", Script(64, 48, source, "set filter 3\nramp ramp.bin\npresent 4\ncapture out\n"),
-                      {{"source.bgra", source.Bytes()}, {"ramp.bin", RampBytes(TestRamp)}});
+                          {{"source.bgra", source.Bytes()}, {"ramp.bin", RampBytes(TestRamp)}});
     Image out = run.Capture("out");
     ASSERT_EQ(out.width, 64);
     for (int c = 0; c < 3; ++c) {
@@ -744,11 +667,10 @@ TEST(PresenterPixels, FsrAppliesTheGammaRampInItsSharpeningPass)
     }
 }
 
-TEST(PresenterLifecycle, SwapChainFollowsTheWindowWithoutBeingRemade)
-{
+TEST(PresenterLifecycle, SwapChainFollowsTheWindowWithoutBeingRemade) {
     const Image source = MakeImage(24, 16, Solid);
     HostRun run = RunHost("resize", Script(24, 16, source, "present 3\nresize 48 32\npresent 4\ncapture out\nstate\n"),
-                      {{"source.bgra", source.Bytes()}});
+                          {{"source.bgra", source.Bytes()}});
     Image out = run.Capture("out");
     EXPECT_EQ(out.width, 48);
     EXPECT_EQ(out.height, 32);
@@ -760,11 +682,11 @@ TEST(PresenterLifecycle, SwapChainFollowsTheWindowWithoutBeingRemade)
     EXPECT_EQ(run.Values("presented"), std::vector<double>{7});
 }
 
-TEST(PresenterLifecycle, MinimisedWindowIsOnlyPacedUntilItComesBack)
-{
+TEST(PresenterLifecycle, MinimisedWindowIsOnlyPacedUntilItComesBack) {
     const Image source = MakeImage(24, 16, Solid);
-    HostRun run = RunHost("minimised", Script(24, 16, source, "minimize\npresent 3\nstate\nrestore\npresent 3\nstate\n"),
-                      {{"source.bgra", source.Bytes()}});
+    HostRun run = RunHost("minimised",
+                          Script(24, 16, source, "minimize\npresent 3\nstate\nrestore\npresent 3\nstate\n"),
+                          {{"source.bgra", source.Bytes()}});
     std::vector<double> presented = run.All("presented");
     ASSERT_EQ(presented.size(), 2u);
     EXPECT_EQ(presented[0], 0);
@@ -773,8 +695,7 @@ TEST(PresenterLifecycle, MinimisedWindowIsOnlyPacedUntilItComesBack)
     EXPECT_EQ(run.LogCount("Swap chain"), 1) << run.log;
 }
 
-TEST(PresenterLifecycle, EmptyClientAreaGetsNoSwapChainUntilItHasASize)
-{
+TEST(PresenterLifecycle, EmptyClientAreaGetsNoSwapChainUntilItHasASize) {
     const Image source = MakeImage(24, 16, Solid);
     HostRun run = RunHost("empty_client", Script(0, 0, source, "present 3\nstate\nresize 24 16\npresent 3\nstate\n"),
                           {{"source.bgra", source.Bytes()}});
@@ -786,8 +707,7 @@ TEST(PresenterLifecycle, EmptyClientAreaGetsNoSwapChainUntilItHasASize)
     EXPECT_EQ(run.LogCount("Swap chain"), 1) << run.log;
 }
 
-TEST(PresenterLifecycle, FrameRateIsLoggedEveryTenSecondsWithTheFramesOfThatWindow)
-{
+TEST(PresenterLifecycle, FrameRateIsLoggedEveryTenSecondsWithTheFramesOfThatWindow) {
     // A little over 10 seconds of frames at up to 100 per second (fewer on a busy machine).
     const Image source = MakeImage(8, 8, Solid);
     HostRun run = RunHost("frame_rate", Script(8, 8, source, "set maxfps 100\npresent 1060\n"),
@@ -798,22 +718,19 @@ TEST(PresenterLifecycle, FrameRateIsLoggedEveryTenSecondsWithTheFramesOfThatWind
         std::istringstream in(line);
         std::string word;
         double duration, end;
-        if (in >> word >> duration >> end && word == "present")
-            ends.push_back(end);
+        if (in >> word >> duration >> end && word == "present") ends.push_back(end);
     }
     ASSERT_EQ(ends.size(), 1060u);
     // The window opens with the first frame; the line comes with the first frame at least 10 s later and
     // counts every frame since the window opened, that one included.
     size_t k = 1;
-    while (k < ends.size() && ends[k] - ends[0] < 10000.0)
-        ++k;
+    while (k < ends.size() && ends[k] - ends[0] < 10000.0) ++k;
     ASSERT_LT(k, ends.size()) << "the run was shorter than 10 seconds";
     const double expectedFps = (k + 1) / ((ends[k] - ends[0]) / 1000.0);
     std::vector<double> logged;
     for (const std::string& line : SplitLines(run.log)) {
         const size_t at = line.find(" FPS (8x8 -> 8x8)");
-        if (at == std::string::npos)
-            continue;
+        if (at == std::string::npos) continue;
         const size_t start = line.rfind(' ', at - 1) + 1;
         logged.push_back(std::stod(line.substr(start, at - start)));
     }
@@ -828,13 +745,12 @@ TEST(PresenterLifecycle, FrameRateIsLoggedEveryTenSecondsWithTheFramesOfThatWind
     EXPECT_LE(logged[0], 101.0);
 }
 
-TEST(PresenterLifecycle, GameImageIsRemadeOncePerSizeChange)
-{
+TEST(PresenterLifecycle, GameImageIsRemadeOncePerSizeChange) {
     const Image small = MakeImage(24, 16, Solid);
     HostRun run = RunHost("image_sizes",
-                      "window 48 32\nimage 24 16 small.bgra\npresent 3\nimage 24 16 small.bgra\npresent 2\n"
-                      "image 48 32\npresent 3\ncapture out\nstate\n",
-                      {{"small.bgra", small.Bytes()}});
+                          "window 48 32\nimage 24 16 small.bgra\npresent 3\nimage 24 16 small.bgra\npresent 2\n"
+                          "image 48 32\npresent 3\ncapture out\nstate\n",
+                          {{"small.bgra", small.Bytes()}});
     EXPECT_EQ(run.LogCount("Presenting game image 24x16"), 1) << run.log;
     EXPECT_EQ(run.LogCount("Presenting game image 48x32"), 1) << run.log;
     EXPECT_EQ(run.LogCount("Presenting game image"), 2) << run.log;
@@ -845,14 +761,13 @@ TEST(PresenterLifecycle, GameImageIsRemadeOncePerSizeChange)
     EXPECT_EQ(out.At(10, 10, 0), 0x80);
 }
 
-TEST(PresenterLifecycle, SourceRectangleIsClampedToTheGameImage)
-{
+TEST(PresenterLifecycle, SourceRectangleIsClampedToTheGameImage) {
     const Image source = MakeImage(24, 16, Pattern);
     HostRun run = RunHost("source_rect",
-                      Script(24, 16, source,
-                             "rect -10 -10 500 500\npresent 2\nstate\nrect 5 5 5 5\npresent 2\nstate\n"
-                             "rect 4 2 16 10\npresent 4\ncapture part\nstate\n"),
-                      {{"source.bgra", source.Bytes()}});
+                          Script(24, 16, source,
+                                 "rect -10 -10 500 500\npresent 2\nstate\nrect 5 5 5 5\npresent 2\nstate\n"
+                                 "rect 4 2 16 10\npresent 4\ncapture part\nstate\n"),
+                          {{"source.bgra", source.Bytes()}});
     std::vector<double> sizes = run.All("source");
     ASSERT_EQ(sizes.size(), 3u);
     EXPECT_EQ(run.LogCount("Presenting game image 24x16"), 1);
@@ -867,12 +782,11 @@ TEST(PresenterLifecycle, SourceRectangleIsClampedToTheGameImage)
                 EXPECT_EQ(part.At(x, y, c), source.At(4 + x / 2, 2 + y / 2, c)) << x << ", " << y;
 }
 
-TEST(PresenterLifecycle, LogsItsSetupAndThePlatformFallbacksOnce)
-{
+TEST(PresenterLifecycle, LogsItsSetupAndThePlatformFallbacksOnce) {
     const Image source = MakeImage(24, 16, Solid);
     HostRun run = RunHost("setup_log",
-                      Script(24, 16, source, "present 2\nimage 32 24\npresent 2\nresize 40 30\npresent 2\nstate\n"),
-                      {{"source.bgra", source.Bytes()}});
+                          Script(24, 16, source, "present 2\nimage 32 24\npresent 2\nresize 40 30\npresent 2\nstate\n"),
+                          {{"source.bgra", source.Bytes()}});
     EXPECT_EQ(run.LogCount("Presenter ready (tearing="), 1) << run.log;
     EXPECT_EQ(run.LogCount("First frame presented (24x16 -> 24x16)"), 1) << run.log;
     EXPECT_EQ(run.LogCount("First frame presented"), 1) << run.log;
@@ -886,8 +800,7 @@ TEST(PresenterLifecycle, LogsItsSetupAndThePlatformFallbacksOnce)
 // Under this platform every frame travels through system memory. A copy that fails there has no new image to
 // show: the frame is not presented (so not counted), the failure is logged once per kind with its result, and
 // the next frame copies again.
-TEST(PresenterFailures, FailedSystemMemoryCopyIsNotPresentedAndIsTriedAgain)
-{
+TEST(PresenterFailures, FailedSystemMemoryCopyIsNotPresentedAndIsTriedAgain) {
     struct Case {
         const char* seam;
         const char* logLine;
@@ -913,15 +826,13 @@ TEST(PresenterFailures, FailedSystemMemoryCopyIsNotPresentedAndIsTriedAgain)
         EXPECT_TRUE(run.Has(std::string("calls ") + c.seam + " 8")) << c.seam << "\n" << run.Dump();
         Image out = run.Capture("out");
         ASSERT_EQ(out.width, 24);
-        for (int ch = 0; ch < 3; ++ch)
-            EXPECT_EQ(out.At(12, 8, ch), Solid(12, 8, ch)) << c.seam;
+        for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(out.At(12, 8, ch), Solid(12, 8, ch)) << c.seam;
     }
 }
 
 // Where the platform shares the image between the two devices: a shared image whose level 0 could not be
 // taken is no image; it is released whole and made again at the next frame.
-TEST(PresenterFailures, SharedImageWithoutItsSurfaceIsMadeAgainAtTheNextFrame)
-{
+TEST(PresenterFailures, SharedImageWithoutItsSurfaceIsMadeAgainAtTheNextFrame) {
     const Image source = MakeImage(24, 16, Solid);
     HostRun run = RunHost("shared_surface_fails",
                           Script(24, 16, source, "sharedhandle\nfail surfacelevel 1\npresent 3\nstate\ncalls\n"),
@@ -934,13 +845,12 @@ TEST(PresenterFailures, SharedImageWithoutItsSurfaceIsMadeAgainAtTheNextFrame)
 }
 
 // The buffers are resized only once the presenter holds no view of them and nothing is bound to the context.
-TEST(PresenterFailures, BuffersAreResizedWithNothingLeftBoundToThem)
-{
+TEST(PresenterFailures, BuffersAreResizedWithNothingLeftBoundToThem) {
     const Image source = MakeImage(24, 16, Solid);
-    HostRun run = RunHost("strict_resize",
-                          Script(24, 16, source,
-                                 "present 2\nstrictresize\nresize 48 32\npresent 4\nstate\ncapture out\ncalls\n"),
-                          {{"source.bgra", source.Bytes()}});
+    HostRun run =
+        RunHost("strict_resize",
+                Script(24, 16, source, "present 2\nstrictresize\nresize 48 32\npresent 4\nstate\ncapture out\ncalls\n"),
+                {{"source.bgra", source.Bytes()}});
     EXPECT_TRUE(run.Has("calls resizebuffers 1")) << run.Dump();
     EXPECT_TRUE(run.Has("refused resizebuffers 0")) << run.Dump();
     EXPECT_EQ(run.Values("swapchain"), (std::vector<double>{48, 32})) << run.log;
@@ -951,11 +861,10 @@ TEST(PresenterFailures, BuffersAreResizedWithNothingLeftBoundToThem)
     EXPECT_EQ(out.At(30, 20, 1), Solid(30, 20, 1));
 }
 
-TEST(PresenterPacing, FirstFrameWaitsOneFullInterval)
-{
+TEST(PresenterPacing, FirstFrameWaitsOneFullInterval) {
     const Image source = MakeImage(8, 8, Solid);
-    HostRun run = RunHost("pace_first", Script(8, 8, source, "set maxfps 10\npace 3\n"),
-                          {{"source.bgra", source.Bytes()}});
+    HostRun run =
+        RunHost("pace_first", Script(8, 8, source, "set maxfps 10\npace 3\n"), {{"source.bgra", source.Bytes()}});
     std::vector<double> pace = run.All("pace");
     ASSERT_EQ(pace.size(), 3u);
     // 10 frames per second: the first call waits a full 100 ms interval; the deadlines then follow each other one
@@ -964,8 +873,7 @@ TEST(PresenterPacing, FirstFrameWaitsOneFullInterval)
     EXPECT_GE(run.Values("pacetotal").at(0), 299.9);
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
@@ -975,13 +883,12 @@ double Median(std::vector<double> values)
 // take at least calls intervals. From above with room for a loaded machine: a late wake-up makes one call
 // long and, while the chain holds, the next one short, so the median call stays near the interval even when
 // a few are disturbed; a pacer at a slower rate (160 paced as 60, say) is far outside.
-void ExpectPacedAt(const std::string& name, int maxFps, double expectedFps, int calls)
-{
+void ExpectPacedAt(const std::string& name, int maxFps, double expectedFps, int calls) {
     const Image source = MakeImage(8, 8, Solid);
     const double interval = 1000.0 / expectedFps;
-    HostRun run = RunHost(name, Script(8, 8, source, "set maxfps " + std::to_string(maxFps) + "\npace " +
-                                                         std::to_string(calls) + "\n"),
-                          {{"source.bgra", source.Bytes()}});
+    HostRun run = RunHost(
+        name, Script(8, 8, source, "set maxfps " + std::to_string(maxFps) + "\npace " + std::to_string(calls) + "\n"),
+        {{"source.bgra", source.Bytes()}});
     std::vector<double> pace = run.All("pace");
     ASSERT_EQ(pace.size(), static_cast<size_t>(calls)) << maxFps;
     EXPECT_GE(pace[0], interval - 0.01) << "MaxFPS " << maxFps;
@@ -989,29 +896,24 @@ void ExpectPacedAt(const std::string& name, int maxFps, double expectedFps, int 
     EXPECT_LE(Median(pace), interval * 1.25) << "MaxFPS " << maxFps << ", expected " << expectedFps << " per second";
 }
 
-TEST(PresenterPacing, MaxFpsOffAndAbove160PaceAt160)
-{
-    for (int maxFps : {0, 161, -3})
-        ExpectPacedAt("pace_" + std::to_string(maxFps), maxFps, 160.0, 40);
+TEST(PresenterPacing, MaxFpsOffAndAbove160PaceAt160) {
+    for (int maxFps : {0, 161, -3}) ExpectPacedAt("pace_" + std::to_string(maxFps), maxFps, 160.0, 40);
 }
 
-TEST(PresenterPacing, MaxFpsUpTo160PacesAtThatRate)
-{
+TEST(PresenterPacing, MaxFpsUpTo160PacesAtThatRate) {
     for (int maxFps : {160, 100, 2})
         ExpectPacedAt("pace_" + std::to_string(maxFps), maxFps, maxFps, maxFps == 2 ? 3 : 40);
 }
 
 // MaxFPS 1 is the refresh rate of the monitor that shows the window; the system's "default rate" answers (0
 // and 1) read as 60 and rates above 160 pace at 160.
-TEST(PresenterPacing, MaxFps1PacesAtTheMonitorsRefreshRate)
-{
+TEST(PresenterPacing, MaxFps1PacesAtTheMonitorsRefreshRate) {
     DEVMODEW mode = {};
     mode.dmSize = sizeof mode;
     ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
     double expected = mode.dmDisplayFrequency <= 1 ? 60.0 : static_cast<double>(mode.dmDisplayFrequency);
-    if (expected > 160.0)
-        expected = 160.0;
+    if (expected > 160.0) expected = 160.0;
     ExpectPacedAt("pace_refresh", 1, expected, 30);
 }
 
-} // namespace
+}  // namespace

@@ -64,11 +64,13 @@ public:
         *out = adapters[adapter].desktop;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT display, D3DFORMAT back, WINBOOL windowed) override {
+    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT display, D3DFORMAT back,
+                                              WINBOOL windowed) override {
         lastDeviceType = {display, back, windowed};
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) override {
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE,
+                                                D3DFORMAT) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, WINBOOL, D3DMULTISAMPLE_TYPE,
@@ -78,13 +80,16 @@ public:
     HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT) override {
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9* caps) override {
         *caps = adapters[adapter].caps;
         return S_OK;
     }
     HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT) override { return nullptr; }
-    HRESULT STDMETHODCALLTYPE CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*, IDirect3DDevice9**) override {
+    HRESULT STDMETHODCALLTYPE CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
+                                           IDirect3DDevice9**) override {
         return E_NOTIMPL;
     }
     UINT STDMETHODCALLTYPE GetAdapterModeCountEx(UINT, const D3DDISPLAYMODEFILTER*) override { return 0; }
@@ -94,8 +99,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetAdapterDisplayModeEx(UINT, D3DDISPLAYMODEEX*, D3DDISPLAYROTATION*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE CreateDeviceEx(UINT, D3DDEVTYPE, HWND focus, DWORD flags, D3DPRESENT_PARAMETERS* parameters,
-                                             D3DDISPLAYMODEEX* mode, IDirect3DDevice9Ex**) override {
+    HRESULT STDMETHODCALLTYPE CreateDeviceEx(UINT, D3DDEVTYPE, HWND focus, DWORD flags,
+                                             D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* mode,
+                                             IDirect3DDevice9Ex**) override {
         ++deviceRequests;
         deviceFocus = focus;
         deviceFlags = flags;
@@ -260,7 +266,7 @@ TEST_F(AdapterLogic, CheckDeviceTypeAcceptsOnlyTheFormatsItCanShowAndAsksForWind
     struct {
         UINT format;
         bool offered;
-    } cases[] = {{0, true},   {21, true},  {22, true},  {23, true}, {24, true}, {25, true},
+    } cases[] = {{0, true},   {21, true},  {22, true},  {23, true},  {24, true},         {25, true},
                  {20, false}, {26, false}, {31, false}, {75, false}, {0x31545844, false}};
     for (const auto& c : cases) {
         fake.lastDeviceType = {};
@@ -337,8 +343,8 @@ TEST_F(AdapterLogic, Direct3D9DeviceLivesOnTheHiddenWindowAndIsNeverPure) {
     HWND gameWindow = GetDesktopWindow();
     EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, gameWindow, gameFlags, &parameters, &device), E_NOTIMPL);
     ASSERT_EQ(fake.deviceRequests, 1);
-    EXPECT_EQ(fake.deviceFlags, DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE |
-                                      D3DCREATE_NOWINDOWCHANGES));
+    EXPECT_EQ(fake.deviceFlags,
+              DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE | D3DCREATE_NOWINDOWCHANGES));
     EXPECT_EQ(fake.deviceFullscreenMode, nullptr);
     const D3DPRESENT_PARAMETERS& p = fake.deviceParameters;
     EXPECT_EQ(p.hDeviceWindow, fake.deviceFocus);

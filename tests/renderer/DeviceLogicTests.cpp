@@ -49,9 +49,9 @@ private:
 };
 
 struct Answers {
-    HRESULT renderTarget = S_OK;  // a failure here refuses CreateRenderTarget
-    HRESULT depthSurface = S_OK;  // and CreateDepthStencilSurface
-    UINT textureMemory = 0;       // 0: Wine's own value
+    HRESULT renderTarget = S_OK;         // a failure here refuses CreateRenderTarget
+    HRESULT depthSurface = S_OK;         // and CreateDepthStencilSurface
+    UINT textureMemory = 0;              // 0: Wine's own value
     std::vector<DWORD> texturesCleared;  // stages set to no texture
     void* createRenderTarget = nullptr;
     void* createDepthStencilSurface = nullptr;
@@ -129,7 +129,8 @@ protected:
              reinterpret_cast<void*>(&CreateDepthStencilSurfaceAnswer));
         Hook(SlotOf(&IDirect3DDevice9Ex::GetAvailableTextureMem), &g_answers.getAvailableTextureMem,
              reinterpret_cast<void*>(&GetAvailableTextureMemAnswer));
-        Hook(SlotOf(&IDirect3DDevice9Ex::SetTexture), &g_answers.setTexture, reinterpret_cast<void*>(&SetTextureAnswer));
+        Hook(SlotOf(&IDirect3DDevice9Ex::SetTexture), &g_answers.setTexture,
+             reinterpret_cast<void*>(&SetTextureAnswer));
     }
 
     void TearDown() override {
@@ -209,8 +210,8 @@ TEST_F(DeviceLogic, ResetUnbindsEveryTextureStage) {
 TEST_F(DeviceLogic, TextureMemoryIsReportedAsAtMostOneGibibyte) {
     const struct {
         UINT reported, expected;
-    } cases[] = {{0xFFFFFFFFu, 0x40000000u}, {0x40000001u, 0x40000000u}, {0x40000000u, 0x40000000u},
-                 {0x20000000u, 0x20000000u}};
+    } cases[] = {
+        {0xFFFFFFFFu, 0x40000000u}, {0x40000001u, 0x40000000u}, {0x40000000u, 0x40000000u}, {0x20000000u, 0x20000000u}};
     for (const auto& c : cases) {
         g_answers.textureMemory = c.reported;
         EXPECT_EQ(device->GetAvailableTextureMem(), c.expected) << c.reported;
@@ -296,9 +297,9 @@ TEST(DeviceWithoutPresenter, DeviceCreationFailsWhenThePresenterCannotStartAndLe
     parameters.Windowed = TRUE;
     parameters.SwapEffect = d8::D3DSWAPEFFECT_DISCARD;
     d8::IDirect3DDevice8* device = reinterpret_cast<d8::IDirect3DDevice8*>(1);
-    EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                &device),
-              kNotAvailable);
+    EXPECT_EQ(
+        d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+        kNotAvailable);
     EXPECT_EQ(device, nullptr);
     d3d->AddRef();
     EXPECT_EQ(d3d->Release(), 1u) << "the failed device gave its reference on the Direct3D 8 object back";

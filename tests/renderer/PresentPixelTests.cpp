@@ -24,16 +24,17 @@ HostRun RunScript(const std::string& script, const HostOptions& options = {}) {
         std::abs(actual.b - expected.b) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "colour " << actual.r << " " << actual.g << " " << actual.b
-                                         << ", expected " << expected.r << " " << expected.g << " " << expected.b;
+    return ::testing::AssertionFailure() << "colour " << actual.r << " " << actual.g << " " << actual.b << ", expected "
+                                         << expected.r << " " << expected.g << " " << expected.b;
 }
 
 // Filter settings that show the game image unchanged where it fills the window at its own size.
 const char* const kPointFilter = "[Display]\nScalingFilter=point\n";
 
 TEST(PresentOnScreen, ClearedBackBufferReachesTheGameWindow) {
-    HostRun run = RunScript("window 320 240 1500 700 topmost\ncreate\ndevice\nclear 0xff3366cc\npresent 3\npixels 5 5 160 120 314 234\n"
-                      "clear 0xffe01040\npresent 3\npixels 160 120\n");
+    HostRun run = RunScript(
+        "window 320 240 1500 700 topmost\ncreate\ndevice\nclear 0xff3366cc\npresent 3\npixels 5 5 160 120 314 234\n"
+        "clear 0xffe01040\npresent 3\npixels 160 120\n");
     std::vector<Rgb> pixels = Pixels(run);
     ASSERT_EQ(pixels.size(), 4u) << run.Dump();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Near(pixels[i], {0x33, 0x66, 0xCC})) << "point " << i;
@@ -43,9 +44,10 @@ TEST(PresentOnScreen, ClearedBackBufferReachesTheGameWindow) {
 TEST(PresentOnScreen, ResetToAnotherAspectShowsTheNewSizeLetterboxed) {
     HostOptions options;
     options.settings = kPointFilter;
-    HostRun run = RunScript("window 400 300 1500 700 topmost\ncreate\ndevice\nclear 0xffff0000\npresent 3\npixels 200 10 200 290\n"
-                      "reset w=400 h=150\nclear 0xff00ff00\npresent 3\npixels 200 10 200 80 200 150 200 220 200 290\n",
-                      options);
+    HostRun run = RunScript(
+        "window 400 300 1500 700 topmost\ncreate\ndevice\nclear 0xffff0000\npresent 3\npixels 200 10 200 290\n"
+        "reset w=400 h=150\nclear 0xff00ff00\npresent 3\npixels 200 10 200 80 200 150 200 220 200 290\n",
+        options);
     std::vector<Rgb> pixels = Pixels(run);
     ASSERT_EQ(pixels.size(), 7u) << run.Dump();
     EXPECT_TRUE(Near(pixels[0], {255, 0, 0}));
@@ -61,10 +63,11 @@ TEST(PresentOnScreen, ResetToAnotherAspectShowsTheNewSizeLetterboxed) {
 TEST(PresentOnScreen, GammaRampChangesThePresentedColourAsTheRampSays) {
     HostOptions options;
     options.settings = kPointFilter;
-    HostRun run = RunScript("window 320 240 1500 700 topmost\ncreate\ndevice\nclear 0xffc86432\ngamma scale 0.5 1 2\npresent 3\n"
-                      "pixels 160 120\ngamma identity\npresent 3\npixels 160 120\ngamma entry 200 0\npresent 3\n"
-                      "pixels 160 120\n",
-                      options);
+    HostRun run = RunScript(
+        "window 320 240 1500 700 topmost\ncreate\ndevice\nclear 0xffc86432\ngamma scale 0.5 1 2\npresent 3\n"
+        "pixels 160 120\ngamma identity\npresent 3\npixels 160 120\ngamma entry 200 0\npresent 3\n"
+        "pixels 160 120\n",
+        options);
     std::vector<Rgb> pixels = Pixels(run);
     ASSERT_EQ(pixels.size(), 3u) << run.Dump();
     EXPECT_TRUE(Near(pixels[0], {100, 100, 100})) << "red halved, green kept, blue doubled";
@@ -78,9 +81,10 @@ TEST(PresentOnScreen, MovieViewportIsClearedBlackAndTheFrameCentredAtItsAspect) 
     options.settings = kPointFilter;
     // The game clears red, then sets the viewport for a 2:1 movie frame and clears what it believes is the whole
     // viewport green: only the centred 400 x 200 part is green, the bands are black.
-    HostRun run = RunScript("core\nwindow 400 300 1500 700 topmost\ncreate\ndevice\nclear 0xffff0000\nshared movieAspect 2\n"
-                      "viewport 0 0 400 300\nclear 0xff00ff00\npresent 3\npixels 200 20 200 60 200 150 200 240 200 280\n",
-                      options);
+    HostRun run = RunScript(
+        "core\nwindow 400 300 1500 700 topmost\ncreate\ndevice\nclear 0xffff0000\nshared movieAspect 2\n"
+        "viewport 0 0 400 300\nclear 0xff00ff00\npresent 3\npixels 200 20 200 60 200 150 200 240 200 280\n",
+        options);
     std::vector<Rgb> pixels = Pixels(run);
     ASSERT_EQ(pixels.size(), 5u) << run.Dump();
     EXPECT_TRUE(Near(pixels[0], {0, 0, 0}));

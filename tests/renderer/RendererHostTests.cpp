@@ -37,7 +37,8 @@ TEST(AdapterOnWine, ModeListHoldsTheDesktopModeAndTheStandardSizesX8R8G8B8HalfFi
     HostRun run = RunScript("create\ndisplaymode\nmodes\nenummode 1000000\n");
     unsigned desktopWidth = 0, desktopHeight = 0, refresh = 0;
     ASSERT_EQ(std::sscanf(run.Result("displaymode:").c_str(), "displaymode: hr=0x00000000 %ux%u@%u fmt=22",
-                          &desktopWidth, &desktopHeight, &refresh), 3)
+                          &desktopWidth, &desktopHeight, &refresh),
+              3)
         << run.Dump();
     unsigned count = 0;
     ASSERT_EQ(std::sscanf(run.Result("modes:").c_str(), "modes: count=%u", &count), 1);
@@ -104,8 +105,8 @@ TEST(AdapterOnWine, CheckDeviceTypeOffersOnlyBackBufferFormatsItCanShow) {
     const struct {
         const char* format;
         const char* result;
-    } cases[] = {{"0", "0x00000000"},  {"21", "0x00000000"}, {"22", "0x00000000"}, {"23", "0x00000000"},
-                 {"24", "0x00000000"}, {"25", "0x00000000"}, {"20", "0x8876086a"}, {"26", "0x8876086a"},
+    } cases[] = {{"0", "0x00000000"},  {"21", "0x00000000"},        {"22", "0x00000000"}, {"23", "0x00000000"},
+                 {"24", "0x00000000"}, {"25", "0x00000000"},        {"20", "0x8876086a"}, {"26", "0x8876086a"},
                  {"75", "0x8876086a"}, {"0x31545844", "0x8876086a"}};
     std::string script = "create\n";
     for (const auto& c : cases) script += std::string("checktype ") + c.format + " 0\n";
@@ -128,9 +129,10 @@ TEST(AdapterOnWine, AdapterIdentifierReportsWhqlLevelOneWhateverTheFlags) {
 }
 
 TEST(AdapterOnWine, NullOutPointersAndQueryInterfaceFollowTheInterfaceRules) {
-    HostRun run = RunScript(std::string(kDevice) +
-                      "nulls\nqi d3d unknown\nqi d3d d3d8\nqi d3d device8\nqi device unknown\nqi device device8\n"
-                      "qi device d3d8\nbackbuffer bb 0\nqi bb surface8\nqi bb unknown\nqi bb texture8\nqi bb device8\n");
+    HostRun run =
+        RunScript(std::string(kDevice) +
+                  "nulls\nqi d3d unknown\nqi d3d d3d8\nqi d3d device8\nqi device unknown\nqi device device8\n"
+                  "qi device d3d8\nbackbuffer bb 0\nqi bb surface8\nqi bb unknown\nqi bb texture8\nqi bb device8\n");
     EXPECT_EQ(run.Result("nulls:"),
               "nulls: enum=0x8876086c identifier=0x8876086c caps=0x8876086c qi=0x80004003 createdevice=0x8876086c "
               "software=0x8876086a");
@@ -159,7 +161,8 @@ TEST(AdapterOnWine, ValidateExportsAcceptAnythingAndClearTheErrorText) {
 TEST(DeviceOnWine, CreateDeviceLogsTheGameParametersAndReportsTheGameFlagsPureDeviceIncluded) {
     HostRun run = RunScript("window 640 480\ncreate\ndevice flags=0x50 fmt=23 depth=1 depthfmt=75\ncreationparams\n");
     EXPECT_EQ(run.Result("device:"), "device: hr=0x00000000 null=0") << run.Dump();
-    EXPECT_EQ(run.Result("creationparams:"), "creationparams: hr=0x00000000 adapter=0 type=1 window=1 flags=0x00000050");
+    EXPECT_EQ(run.Result("creationparams:"),
+              "creationparams: hr=0x00000000 adapter=0 type=1 window=1 flags=0x00000050");
     std::vector<std::string> lines = run.LogLines("CreateDevice adapter=0 flags=0x00000050 window=");
     ASSERT_EQ(lines.size(), 1u) << run.Dump();
     EXPECT_NE(lines[0].find(" 0x0 windowed=1 fmt=23 depth=1/75 ms=0 swap=1"), std::string::npos) << lines[0];
@@ -168,9 +171,11 @@ TEST(DeviceOnWine, CreateDeviceLogsTheGameParametersAndReportsTheGameFlagsPureDe
 }
 
 TEST(DeviceOnWine, BackBufferTakesTheClientSizeForZeroAndIsAlwaysX8R8G8B8) {
-    HostRun run = RunScript("window 640 480\ncreate\ndevice fmt=23\nbackbuffer bb 0\ndesc bb\n"
-                      "resize 1024 600\nreset w=0 h=0 fmt=25\nbackbuffer after 0\ndesc after\n");
-    EXPECT_EQ(run.Result("desc bb:"), "desc bb: hr=0x00000000 640x480 fmt=22 pool=0 type=1 usage=0x1 size=1228800 ms=0");
+    HostRun run = RunScript(
+        "window 640 480\ncreate\ndevice fmt=23\nbackbuffer bb 0\ndesc bb\n"
+        "resize 1024 600\nreset w=0 h=0 fmt=25\nbackbuffer after 0\ndesc after\n");
+    EXPECT_EQ(run.Result("desc bb:"),
+              "desc bb: hr=0x00000000 640x480 fmt=22 pool=0 type=1 usage=0x1 size=1228800 ms=0");
     EXPECT_EQ(run.Result("resize:"), "resize: 1024x600");
     // The size actually used is written back; the format the game asked for is not.
     EXPECT_EQ(run.Result("reset:"), "reset: hr=0x00000000 size=1024x600 fmt=25");
@@ -180,14 +185,15 @@ TEST(DeviceOnWine, BackBufferTakesTheClientSizeForZeroAndIsAlwaysX8R8G8B8) {
 
 TEST(DeviceOnWine, DeviceWindowFallsBackToTheFocusWindow) {
     HostRun run = RunScript("window 300 200\ncreate\ndevice window=none\ncreationparams\nbackbuffer bb 0\ndesc bb\n");
-    EXPECT_EQ(run.Result("creationparams:"), "creationparams: hr=0x00000000 adapter=0 type=1 window=1 flags=0x00000040");
+    EXPECT_EQ(run.Result("creationparams:"),
+              "creationparams: hr=0x00000000 adapter=0 type=1 window=1 flags=0x00000040");
     EXPECT_PRED2(StartsWith, run.Result("desc bb:"), "desc bb: hr=0x00000000 300x200 fm");
 }
 
 TEST(DeviceOnWine, GetBackBufferHandsOutIndexZeroOnlyWithOneReferencePerCall) {
     HostRun run = RunScript(std::string(kDevice) +
-                      "backbuffer one 1\nbackbuffer none nullout\nbackbuffer a 0\nbackbuffer b 0\nsame a b\n"
-                      "count a\nsurfacedevice a\nrelease a\nrelease b\n");
+                            "backbuffer one 1\nbackbuffer none nullout\nbackbuffer a 0\nbackbuffer b 0\nsame a b\n"
+                            "count a\nsurfacedevice a\nrelease a\nrelease b\n");
     EXPECT_EQ(run.Result("backbuffer one:"), "backbuffer one: hr=0x8876086c untouched=1");
     EXPECT_EQ(run.Result("backbuffer none:"), "backbuffer none: hr=0x8876086c untouched=1");
     EXPECT_EQ(run.Result("backbuffer a:"), "backbuffer a: hr=0x00000000 untouched=0");
@@ -200,8 +206,9 @@ TEST(DeviceOnWine, GetBackBufferHandsOutIndexZeroOnlyWithOneReferencePerCall) {
 }
 
 TEST(DeviceOnWine, DeviceHoldsOneReferenceOnItsDirect3DObjectUntilItIsDestroyed) {
-    HostRun run = RunScript("window 320 240\ncreate\ncount d3d\ndevice\ncount d3d\ncount device\ngetd3d\ncount d3d\n"
-                      "release device\ncount d3d\nrelease d3d\n");
+    HostRun run = RunScript(
+        "window 320 240\ncreate\ncount d3d\ndevice\ncount d3d\ncount device\ngetd3d\ncount d3d\n"
+        "release device\ncount d3d\nrelease d3d\n");
     std::vector<std::string> counts = run.Results("count d3d:");
     ASSERT_EQ(counts.size(), 4u) << run.Dump();
     EXPECT_EQ(counts[0], "count d3d: 1");
@@ -216,8 +223,8 @@ TEST(DeviceOnWine, DeviceHoldsOneReferenceOnItsDirect3DObjectUntilItIsDestroyed)
 
 TEST(DeviceOnWine, ResetMakesANewBackBufferWhileTheOldSurfaceTheGameHoldsStaysUsable) {
     HostRun run = RunScript(std::string(kDevice) +
-                      "backbuffer old 0\nreset w=320 h=200 depth=1 depthfmt=77 interval=2\nbackbuffer new 0\n"
-                      "same old new\ndesc old\ndesc new\ncount old\npresent\n");
+                            "backbuffer old 0\nreset w=320 h=200 depth=1 depthfmt=77 interval=2\nbackbuffer new 0\n"
+                            "same old new\ndesc old\ndesc new\ncount old\npresent\n");
     EXPECT_EQ(run.Result("reset:"), "reset: hr=0x00000000 size=320x200 fmt=22");
     EXPECT_EQ(run.Result("same old new:"), "same old new: 0");
     EXPECT_PRED2(StartsWith, run.Result("desc old:"), "desc old: hr=0x00000000 640x480 fm");
@@ -230,8 +237,9 @@ TEST(DeviceOnWine, ResetMakesANewBackBufferWhileTheOldSurfaceTheGameHoldsStaysUs
 }
 
 TEST(DeviceOnWine, ResetWithoutParametersFailsAndChangesNothing) {
-    HostRun run = RunScript(std::string(kDevice) + "backbuffer before 0\nreset null=1\nbackbuffer after 0\nsame before after\n"
-                                             "present\n");
+    HostRun run = RunScript(std::string(kDevice) +
+                            "backbuffer before 0\nreset null=1\nbackbuffer after 0\nsame before after\n"
+                            "present\n");
     EXPECT_PRED2(StartsWith, run.Result("reset:"), "reset: hr=0x8876086c");
     EXPECT_EQ(run.Result("same before after:"), "same before after: 1");
     EXPECT_EQ(run.Result("present:"), "present: hr=0x00000000");
@@ -239,8 +247,9 @@ TEST(DeviceOnWine, ResetWithoutParametersFailsAndChangesNothing) {
 }
 
 TEST(DeviceOnWine, ResetWhoseDepthSurfaceFailsKeepsABackBufferSoPresentStillWorks) {
-    HostRun run = RunScript(std::string(kDevice) + "reset w=400 h=300 depth=1 depthfmt=0x7fff\nbackbuffer bb 0\ndesc bb\n"
-                                             "present\n");
+    HostRun run = RunScript(std::string(kDevice) +
+                            "reset w=400 h=300 depth=1 depthfmt=0x7fff\nbackbuffer bb 0\ndesc bb\n"
+                            "present\n");
     std::string reset = run.Result("reset:");
     EXPECT_FALSE(StartsWith(reset, "reset: hr=0x00000000")) << run.Dump();
     EXPECT_EQ(run.LogLines("CreateDepthStencilSurface (auto 400x300 fmt=32767) failed 0x").size(), 1u) << run.Dump();
@@ -298,11 +307,12 @@ TEST(DeviceOnWine, MultisamplingFollowsTheSettingsOrTheGameAndDropsWhatTheAdapte
 TEST(SharedStateOnWine, UiDrawsEnlargeViewportsOnlyWhileTheCoreCountsThem) {
     HostOptions options;
     options.core = true;
-    HostRun run = RunScript("core\nwindow 1280 960\ncreate\ndevice\nshared uiScale 1.5\nviewport 1 0 800 600 0.25 0.75\n"
-                      "shared uiDrawDepth 1\nviewport 1 0 800 600 0.25 0.75\nviewport 3 5 11 7\n"
-                      "shared uiDrawDepth 2\nviewport 0 0 853 640\n"
-                      "shared uiDrawDepth 0\nviewport 1 0 800 600\n",
-                      options);
+    HostRun run = RunScript(
+        "core\nwindow 1280 960\ncreate\ndevice\nshared uiScale 1.5\nviewport 1 0 800 600 0.25 0.75\n"
+        "shared uiDrawDepth 1\nviewport 1 0 800 600 0.25 0.75\nviewport 3 5 11 7\n"
+        "shared uiDrawDepth 2\nviewport 0 0 853 640\n"
+        "shared uiDrawDepth 0\nviewport 1 0 800 600\n",
+        options);
     std::vector<std::string> ports = run.Results("viewport:");
     ASSERT_EQ(ports.size(), 5u) << run.Dump();
     EXPECT_EQ(Viewport(ports[0]), "1 0 800 600 0.25 0.75") << "uiScale alone changes nothing";
@@ -315,9 +325,10 @@ TEST(SharedStateOnWine, UiDrawsEnlargeViewportsOnlyWhileTheCoreCountsThem) {
 TEST(SharedStateOnWine, ScaledUiViewportStaysInsideTheRenderTarget) {
     HostOptions options;
     options.core = true;
-    HostRun run = RunScript("core\nwindow 800 600\ncreate\ndevice\nshared uiScale 1.5\nshared uiDrawDepth 1\n"
-                      "viewport 0 0 800 600\nviewport 1 0 800 600\nviewport 400 300 400 300\nviewport 700 500 100 100\n",
-                      options);
+    HostRun run = RunScript(
+        "core\nwindow 800 600\ncreate\ndevice\nshared uiScale 1.5\nshared uiDrawDepth 1\n"
+        "viewport 0 0 800 600\nviewport 1 0 800 600\nviewport 400 300 400 300\nviewport 700 500 100 100\n",
+        options);
     std::vector<std::string> ports = run.Results("viewport:");
     ASSERT_EQ(ports.size(), 4u) << run.Dump();
     EXPECT_EQ(Viewport(ports[0]), "0 0 800 600 0 1");
@@ -330,11 +341,12 @@ TEST(SharedStateOnWine, ScaledUiViewportStaysInsideTheRenderTarget) {
 TEST(SharedStateOnWine, MovieFramesAreNarrowedToTheirAspectAndUiScalingWins) {
     HostOptions options;
     options.core = true;
-    HostRun run = RunScript("core\nwindow 1024 768\ncreate\ndevice\nshared movieAspect 1.7777778\nviewport 0 0 1024 768\n"
-                      "reset w=1600 h=600\nviewport 0 0 1600 600\nviewport 10 20 300 300\n"
-                      "shared uiScale 1\nshared uiDrawDepth 1\nviewport 0 0 1600 600\n"
-                      "shared uiDrawDepth 0\nshared movieAspect 0\nviewport 0 0 1600 600\n",
-                      options);
+    HostRun run = RunScript(
+        "core\nwindow 1024 768\ncreate\ndevice\nshared movieAspect 1.7777778\nviewport 0 0 1024 768\n"
+        "reset w=1600 h=600\nviewport 0 0 1600 600\nviewport 10 20 300 300\n"
+        "shared uiScale 1\nshared uiDrawDepth 1\nviewport 0 0 1600 600\n"
+        "shared uiDrawDepth 0\nshared movieAspect 0\nviewport 0 0 1600 600\n",
+        options);
     std::vector<std::string> ports = run.Results("viewport:");
     ASSERT_EQ(ports.size(), 5u) << run.Dump();
     EXPECT_EQ(Viewport(ports[0]), "0 96 1024 576 0 1");
@@ -347,10 +359,11 @@ TEST(SharedStateOnWine, MovieFramesAreNarrowedToTheirAspectAndUiScalingWins) {
 TEST(SharedStateOnWine, BackBufferSizeIsPublishedAtCreationAndReset) {
     HostOptions options;
     options.core = true;
-    HostRun run = RunScript("core\nwindow 640 480\ngetshared backBufferWidth\ncreate\ndevice\ngetshared backBufferWidth\n"
-                      "getshared backBufferHeight\nreset w=320 h=200\ngetshared backBufferWidth\n"
-                      "getshared backBufferHeight\n",
-                      options);
+    HostRun run = RunScript(
+        "core\nwindow 640 480\ngetshared backBufferWidth\ncreate\ndevice\ngetshared backBufferWidth\n"
+        "getshared backBufferHeight\nreset w=320 h=200\ngetshared backBufferWidth\n"
+        "getshared backBufferHeight\n",
+        options);
     std::vector<std::string> widths = run.Results("getshared backBufferWidth:");
     std::vector<std::string> heights = run.Results("getshared backBufferHeight:");
     ASSERT_EQ(widths.size(), 3u) << run.Dump();
@@ -366,9 +379,10 @@ TEST(SharedStateOnWine, CoreIsFoundAfterItLoadedTheSystemDirectInput) {
     HostOptions options;
     options.core = true;
     // The system copy is loaded as well, as the core does for the game's first DirectInput call.
-    HostRun run = RunScript("core\nwindow 640 480\ncreate\nsystemdinput\ndevice\nshared uiScale 2\nshared uiDrawDepth 1\n"
-                      "viewport 0 0 320 240\ngetshared backBufferWidth\nrelease device\ndevice\n",
-                      options);
+    HostRun run = RunScript(
+        "core\nwindow 640 480\ncreate\nsystemdinput\ndevice\nshared uiScale 2\nshared uiDrawDepth 1\n"
+        "viewport 0 0 320 240\ngetshared backBufferWidth\nrelease device\ndevice\n",
+        options);
     EXPECT_EQ(run.Result("systemdinput:"), "systemdinput: loaded=1 byname=system") << run.Dump();
     EXPECT_EQ(Viewport(run.Result("viewport:")), "0 0 640 480 0 1");
     EXPECT_EQ(run.Result("getshared backBufferWidth:"), "getshared backBufferWidth: 640");
@@ -380,8 +394,9 @@ TEST(SharedStateOnWine, CoreIsFoundAfterItLoadedTheSystemDirectInput) {
 }
 
 TEST(SharedStateOnWine, WithoutACoreTheRendererRunsWithoutTheSharedFeatures) {
-    HostRun run = RunScript("systemdinput\nwindow 640 480\ncreate\ndevice\nviewport 1 2 300 200\nclear 0xff00ff00\npresent 2\n"
-                      "release device\ndevice\npresent\n");
+    HostRun run = RunScript(
+        "systemdinput\nwindow 640 480\ncreate\ndevice\nviewport 1 2 300 200\nclear 0xff00ff00\npresent 2\n"
+        "release device\ndevice\npresent\n");
     EXPECT_EQ(run.Result("systemdinput:"), "systemdinput: loaded=1 byname=system");
     EXPECT_EQ(Viewport(run.Result("viewport:")), "1 2 300 200 0 1");
     for (const std::string& line : run.Results("present:")) EXPECT_EQ(line, "present: hr=0x00000000");
@@ -395,16 +410,18 @@ TEST(SharedStateOnWine, SettingsAreReloadedAtThePresentAfterEachGenerationChange
     options.core = true;
     options.settings = "[Graphics]\nLegacyRenderer=0\n";
     // Which Direct3D 8 a new Direct3DCreate8 hands out shows which settings the renderer holds.
-    HostRun run = RunScript("core\nwindow 320 240\ncreate\ndevice\nini Graphics LegacyRenderer 1\npresent\ncreate\n"
-                      "shared settingsGeneration 1\npresent\ncreate\n"
-                      "ini Graphics LegacyRenderer 0\npresent\npresent\ncreate\n"
-                      "shared settingsGeneration 2147483647\npresent\ncreate\n"
-                      "ini Graphics LegacyRenderer 1\nshared settingsGeneration -2147483648\npresent\ncreate\n",
-                      options);
+    HostRun run = RunScript(
+        "core\nwindow 320 240\ncreate\ndevice\nini Graphics LegacyRenderer 1\npresent\ncreate\n"
+        "shared settingsGeneration 1\npresent\ncreate\n"
+        "ini Graphics LegacyRenderer 0\npresent\npresent\ncreate\n"
+        "shared settingsGeneration 2147483647\npresent\ncreate\n"
+        "ini Graphics LegacyRenderer 1\nshared settingsGeneration -2147483648\npresent\ncreate\n",
+        options);
     std::vector<std::string> creates = run.Results("create:");
     ASSERT_EQ(creates.size(), 6u) << run.Dump();
-    auto legacy = [](const std::string& line) { return line.find("\\d3d8.dll") != std::string::npos &&
-                                                        line.find("ystem32") != std::string::npos; };
+    auto legacy = [](const std::string& line) {
+        return line.find("\\d3d8.dll") != std::string::npos && line.find("ystem32") != std::string::npos;
+    };
     EXPECT_FALSE(legacy(creates[0]));
     EXPECT_FALSE(legacy(creates[1])) << "no reload without a new generation";
     EXPECT_TRUE(legacy(creates[2])) << "reloaded at the first Present after the change";
@@ -417,8 +434,8 @@ TEST(LegacyRendererOnWine, LegacySwitchHandsOutTheSystemDirect3D8AndNothingElseR
     HostOptions options;
     options.core = true;
     options.settings = "[Graphics]\nLegacyRenderer=1\n";
-    HostRun run = RunScript("core\nwindow 320 240\ncreate\ncreate\ndevice\nclear 0xff0000ff\npresent\nrelease device\n",
-                      options);
+    HostRun run =
+        RunScript("core\nwindow 320 240\ncreate\ncreate\ndevice\nclear 0xff0000ff\npresent\nrelease device\n", options);
     std::vector<std::string> creates = run.Results("create:");
     ASSERT_EQ(creates.size(), 2u);
     for (const std::string& line : creates) {

@@ -17,8 +17,8 @@ void DeviceFixture::SetUp() {
     windowClass.lpszClassName = L"ResourceTestWindow";
     RegisterClassW(&windowClass);
     // Never shown: the picture is read from the back buffer, and other tests read the screen.
-    window_ = CreateWindowExW(0, L"ResourceTestWindow", L"resources", WS_POPUP, 0, 0, kSize, kSize,
-                              nullptr, nullptr, windowClass.hInstance, nullptr);
+    window_ = CreateWindowExW(0, L"ResourceTestWindow", L"resources", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
+                              windowClass.hInstance, nullptr);
     ASSERT_NE(window_, nullptr);
 
     IDirect3D9Ex* direct3D9 = nullptr;
@@ -35,8 +35,8 @@ void DeviceFixture::SetUp() {
     parameters.Windowed = TRUE;
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = d8::D3DFMT_D24S8;
-    ASSERT_EQ(direct3D_->CreateDevice(0, d8::D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                      &parameters, &device_),
+    ASSERT_EQ(direct3D_->CreateDevice(0, d8::D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                                      &device_),
               S_OK);
     device_->SetRenderState(d8::D3DRS_CULLMODE, D3DCULL_NONE);
     device_->SetRenderState(d8::D3DRS_LIGHTING, FALSE);

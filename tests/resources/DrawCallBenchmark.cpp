@@ -137,8 +137,8 @@ public:
             device_->UpdateTexture(staging, textures_[t]);
             staging->Release();
         }
-        device_->CreateVertexBuffer(sizeof(Vertex) * kQuads * 4, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT,
-                                    &buffer_, nullptr);
+        device_->CreateVertexBuffer(sizeof(Vertex) * kQuads * 4, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT, &buffer_,
+                                    nullptr);
         void* data = nullptr;
         buffer_->Lock(0, 0, &data, 0);
         FillQuads(static_cast<Vertex*>(data));
@@ -151,7 +151,8 @@ public:
     // The fastest of the frames: a frame the machine interrupted only ever takes longer.
     double Run(int frames) {
         double fastest = 1e30;
-        for (int frame = 0; frame < frames; ++frame) fastest = std::min(fastest, FrameDirect3D9(device_, textures_, buffer_));
+        for (int frame = 0; frame < frames; ++frame)
+            fastest = std::min(fastest, FrameDirect3D9(device_, textures_, buffer_));
         return fastest;
     }
     ~DirectPath() {
@@ -213,7 +214,8 @@ public:
     }
     double Run(int frames) {
         double fastest = 1e30;
-        for (int frame = 0; frame < frames; ++frame) fastest = std::min(fastest, FrameDirect3D8(device_, textures_, buffer_));
+        for (int frame = 0; frame < frames; ++frame)
+            fastest = std::min(fastest, FrameDirect3D8(device_, textures_, buffer_));
         return fastest;
     }
     ~RendererPath() {
@@ -280,9 +282,10 @@ int main() {
             ratios.push_back(d > 0 ? l / d : 0.0);
         }
     }
-    printf("Scene: %d draw calls with state changes per frame; %d alternating rounds of %d frames per path, the "
-           "fastest frame of each\n",
-           kDrawsPerFrame, kRounds, kFramesPerRound);
+    printf(
+        "Scene: %d draw calls with state changes per frame; %d alternating rounds of %d frames per path, the "
+        "fastest frame of each\n",
+        kDrawsPerFrame, kRounds, kFramesPerRound);
     printf("Direct3D 9Ex direct: median %.3f us per draw call (quartiles %.3f-%.3f)\n", Quantile(direct, 0.5),
            Quantile(direct, 0.25), Quantile(direct, 0.75));
     printf("d3d8.dll:            median %.3f us per draw call (quartiles %.3f-%.3f)\n", Quantile(layered, 0.5),

@@ -21,9 +21,7 @@ bool Near(const Rgb& a, const Rgb& e, int tolerance = 3) {
     return std::abs(a.r - e.r) <= tolerance && std::abs(a.g - e.g) <= tolerance && std::abs(a.b - e.b) <= tolerance;
 }
 
-std::string Text(const Rgb& c) {
-    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
-}
+std::string Text(const Rgb& c) { return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b); }
 
 std::vector<Rgb> Parse(const std::vector<std::string>& lines, const char* prefix) {
     std::vector<Rgb> colors;
@@ -58,15 +56,14 @@ TEST(HostScenes, FramesDrawnFromBuffersTexturesFogAndStateBlocksReachTheScreen) 
     for (const auto& line : lines) dump += line + "\n";
 
     // Lit green, fogged blue, the rendered texture (red left half, yellow), the managed texture of the frame.
-    const std::vector<Rgb> expected = {{0, 255, 0}, {0, 0, 255}, {255, 0, 0}, {255, 255, 0}, {255, 0, 255},
-                                       {0, 255, 255}};
+    const std::vector<Rgb> expected = {{0, 255, 0},   {0, 0, 255},   {255, 0, 0},
+                                       {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
     // A refused copy is answered and logged with both pools and formats.
     bool answered = false;
     for (const auto& line : lines) answered = answered || line == "badcopy: hr=0x8876086c";
     EXPECT_TRUE(answered) << dump;
     const std::string log = game.ReadFile(L"Kelvane\\renderer.log");
-    EXPECT_NE(log.find("CopyRects failed 0x8876086c (src pool 2 fmt 21, dst pool 2 fmt 23)"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("CopyRects failed 0x8876086c (src pool 2 fmt 21, dst pool 2 fmt 23)"), std::string::npos) << log;
 
     for (const char* prefix : {"readback ", "pixel "}) {
         const auto colors = Parse(lines, prefix);
@@ -91,7 +88,8 @@ TEST(HostScenes, MultisampledBackBufferReadsBackResolvedByEveryPath) {
     ASSERT_TRUE(game.WriteFile(L"script.txt",
                                "window 128 128 1760 400 topmost\ncreate\n"
                                "device w=128 h=128 depth=1\nscene 0xffff00ff\n"
-                               "readback " + points + "\nreadback copy " + points + "\nreadback lock " + points +
+                               "readback " +
+                                   points + "\nreadback copy " + points + "\nreadback lock " + points +
                                    "\npresent 3\npixels " + points + "\n"));
     ASSERT_EQ(game.Run(L"Varn.exe", L"script.txt results.txt"), 0);
     const auto lines = kelvane::test::SplitLines(game.ReadFile(L"results.txt"));
@@ -108,9 +106,9 @@ TEST(HostScenes, MultisampledBackBufferReadsBackResolvedByEveryPath) {
     ASSERT_EQ(readBack.size(), expected.size()) << dump;
     const char* paths[] = {"front-buffer read", "rectangle copy", "lock"};
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_TRUE(Near(readBack[i], expected[i], 8)) << paths[i / once.size()] << ", point " << i % once.size()
-                                                       << ": " << Text(readBack[i]) << ", expected "
-                                                       << Text(expected[i]);
+        EXPECT_TRUE(Near(readBack[i], expected[i], 8))
+            << paths[i / once.size()] << ", point " << i % once.size() << ": " << Text(readBack[i]) << ", expected "
+            << Text(expected[i]);
     }
     const auto shown = Parse(lines, "pixel ");
     ASSERT_EQ(shown.size(), once.size()) << dump;

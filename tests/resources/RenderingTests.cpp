@@ -81,7 +81,7 @@ TEST_F(RenderingTest, AlphaTestDropsPixelsBelowTheReference) {
     device_->SetRenderState(d8::D3DRS_ALPHATESTENABLE, TRUE);
     device_->SetRenderState(d8::D3DRS_ALPHAREF, 0x80);
     device_->SetRenderState(d8::D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    DrawQuad(0, 0, 32, 64, 0x40FF0000);  // below the reference: dropped
+    DrawQuad(0, 0, 32, 64, 0x40FF0000);   // below the reference: dropped
     DrawQuad(32, 0, 64, 64, 0xC000FF00);  // above: drawn
     const auto frame = ReadFrame();
     EXPECT_EQ(Pixel(frame, 10, 10), kBlue);
@@ -135,9 +135,9 @@ TEST_F(RenderingTest, StencilMasksTheSecondDraw) {
 
 TEST_F(RenderingTest, RenderToTextureThenSampleIt) {
     d8::IDirect3DTexture8* target = nullptr;
-    ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, d8::D3DFMT_X8R8G8B8, d8::D3DPOOL_DEFAULT,
-                                     &target),
-              S_OK);
+    ASSERT_EQ(
+        device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, d8::D3DFMT_X8R8G8B8, d8::D3DPOOL_DEFAULT, &target),
+        S_OK);
     d8::IDirect3DSurface8* level = nullptr;
     ASSERT_EQ(target->GetSurfaceLevel(0, &level), S_OK);
     d8::IDirect3DSurface8* backBuffer = nullptr;
@@ -180,16 +180,16 @@ TEST_F(RenderingTest, GeometryFromVertexAndIndexBuffersWithBaseVertexIndex) {
     };
     const WORD indices[6] = {0, 1, 2, 2, 1, 3};
     d8::IDirect3DVertexBuffer8* vertexBuffer = nullptr;
-    ASSERT_EQ(device_->CreateVertexBuffer(sizeof(vertices), D3DUSAGE_WRITEONLY, kQuadFvf, d8::D3DPOOL_MANAGED,
-                                          &vertexBuffer),
-              S_OK);
+    ASSERT_EQ(
+        device_->CreateVertexBuffer(sizeof(vertices), D3DUSAGE_WRITEONLY, kQuadFvf, d8::D3DPOOL_MANAGED, &vertexBuffer),
+        S_OK);
     BYTE* data = nullptr;
     ASSERT_EQ(vertexBuffer->Lock(0, 0, &data, 0), S_OK);
     memcpy(data, vertices, sizeof(vertices));
     ASSERT_EQ(vertexBuffer->Unlock(), S_OK);
     d8::IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(indices), D3DUSAGE_WRITEONLY, d8::D3DFMT_INDEX16,
-                                         d8::D3DPOOL_MANAGED, &indexBuffer),
+    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(indices), D3DUSAGE_WRITEONLY, d8::D3DFMT_INDEX16, d8::D3DPOOL_MANAGED,
+                                         &indexBuffer),
               S_OK);
     ASSERT_EQ(indexBuffer->Lock(0, sizeof(indices), &data, 0), S_OK);
     memcpy(data, indices, sizeof(indices));

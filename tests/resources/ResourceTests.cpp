@@ -565,11 +565,21 @@ TEST(SurfaceByteSize, MatchesWhatDirect3D8Reports) {
     const D3DFORMAT dxt1 = D3DFORMAT(MAKEFOURCC('D', 'X', 'T', '1'));
     const D3DFORMAT dxt5 = D3DFORMAT(MAKEFOURCC('D', 'X', 'T', '5'));
     const SizeCase cases[] = {
-        {dxt1, 3, 3, 8},           {dxt5, 5, 5, 64},          {dxt1, 256, 256, 32768},
-        {D3DFMT_R8G8B8, 4, 2, 24}, {D3DFMT_A8, 10, 10, 100},  {D3DFMT_R5G6B5, 3, 3, 18},
-        {D3DFMT_A8R8G8B8, 2, 2, 16}, {D3DFMT_X8L8V8U8, 1, 1, 4}, {D3DFORMAT(65) /* W11V11U10 */, 2, 1, 8},
-        {D3DFMT_A2W10V10U10, 2, 1, 8}, {D3DFMT_D24S8, 1, 1, 4}, {D3DFMT_V8U8, 2, 2, 8},
-        {D3DFMT_L8, 3, 1, 3},      {D3DFMT_A4L4, 3, 1, 3},    {D3DFMT_D16, 2, 2, 8},
+        {dxt1, 3, 3, 8},
+        {dxt5, 5, 5, 64},
+        {dxt1, 256, 256, 32768},
+        {D3DFMT_R8G8B8, 4, 2, 24},
+        {D3DFMT_A8, 10, 10, 100},
+        {D3DFMT_R5G6B5, 3, 3, 18},
+        {D3DFMT_A8R8G8B8, 2, 2, 16},
+        {D3DFMT_X8L8V8U8, 1, 1, 4},
+        {D3DFORMAT(65) /* W11V11U10 */, 2, 1, 8},
+        {D3DFMT_A2W10V10U10, 2, 1, 8},
+        {D3DFMT_D24S8, 1, 1, 4},
+        {D3DFMT_V8U8, 2, 2, 8},
+        {D3DFMT_L8, 3, 1, 3},
+        {D3DFMT_A4L4, 3, 1, 3},
+        {D3DFMT_D16, 2, 2, 8},
     };
     for (const SizeCase& c : cases) {
         EXPECT_EQ(GetSurfaceByteSize(c.format, c.width, c.height), c.size) << "format " << int(c.format);

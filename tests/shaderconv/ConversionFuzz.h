@@ -26,8 +26,7 @@ struct FuzzStats {
 
 using FuzzFailure = std::function<void(const std::string&)>;
 
-inline const std::vector<Tokens>& FuzzDeclarationSeeds()
-{
+inline const std::vector<Tokens>& FuzzDeclarationSeeds() {
     static const std::vector<Tokens> seeds = {
         {DeclStream(0), DeclReg(0, Float3), DeclReg(3, Float3), DeclReg(5, Color), DeclReg(7, Float2), DeclEnd()},
         {DeclStream(0), DeclReg(0, Float3), DeclSkip(2), DeclStream(1), DeclReg(6, Color), DeclStreamTess(),
@@ -38,13 +37,30 @@ inline const std::vector<Tokens>& FuzzDeclarationSeeds()
     return seeds;
 }
 
-inline const std::vector<Tokens>& FuzzShaderSeeds()
-{
+inline const std::vector<Tokens>& FuzzShaderSeeds() {
     static const std::vector<Tokens> seeds = {
-        {VsVersion(1, 1), M4x4, Dst(RastOut, 0), Src(Input, 0), Src(Const, 0), Mov, Dst(AttrOut, 0), Src(Input, 5),
-         Mov, Dst(TexCrdOut, 0), Src(Input, 7), Mov, Dst(RastOut, 1, 1), Src(Const, 4), End},
-        {VsVersion(1, 0), Comment(2), End, Comment(0), Def, Dst(Const, 3), End, Comment(9), 0, 0, Mad, Dst(Temp, 0),
-         Src(Input, 1), Src(Input, 2), Src(Const, 3), Nop, Mov, Dst(RastOut, 2, 1), Src(Temp, 0), End},
+        {VsVersion(1, 1), M4x4, Dst(RastOut, 0), Src(Input, 0), Src(Const, 0), Mov, Dst(AttrOut, 0), Src(Input, 5), Mov,
+         Dst(TexCrdOut, 0), Src(Input, 7), Mov, Dst(RastOut, 1, 1), Src(Const, 4), End},
+        {VsVersion(1, 0),
+         Comment(2),
+         End,
+         Comment(0),
+         Def,
+         Dst(Const, 3),
+         End,
+         Comment(9),
+         0,
+         0,
+         Mad,
+         Dst(Temp, 0),
+         Src(Input, 1),
+         Src(Input, 2),
+         Src(Const, 3),
+         Nop,
+         Mov,
+         Dst(RastOut, 2, 1),
+         Src(Temp, 0),
+         End},
         {PsVersion(1, 1), Tex, Dst(3, 0), Mul, Dst(Temp, 0), Src(3, 0), Src(Input, 0), End},
         {PsVersion(1, 4), Def, Dst(Const, 0), 0, 0, 0, 0, Tex, Dst(Temp, 0), Src(3, 0), 0xFFFD, 88, Dst(Temp, 0),
          Src(Temp, 0), Src(Const, 0), Src(Input, 0), End},
@@ -52,32 +68,45 @@ inline const std::vector<Tokens>& FuzzShaderSeeds()
     return seeds;
 }
 
-inline uint32_t FuzzInterestingToken(std::mt19937& random)
-{
+inline uint32_t FuzzInterestingToken(std::mt19937& random) {
     switch (random() % 16) {
-    case 0: return End;
-    case 1: return 0xFFFFFFFFu;
-    case 2: return Comment(random() % 0x8000);
-    case 3: return 0xFFFF0000u | (random() & 0xFFFF);
-    case 4: return DeclConst(random() % 128, random() % 16);
-    case 5: return DeclExt(random() % 32, random() & 0xFFFFFF);
-    case 6: return (random() % 8) << 29 | (random() & 0x1FFFFFFF);
-    case 7: return VsVersion(1, random() % 3);
-    case 8: return PsVersion(1, random() % 5);
-    case 9: return random() % 96; // an opcode
-    case 10: return Reg(random() % 32, random() % 2048) | ((random() & 0xF) << 16);
-    case 11: return DeclReg(random() % 32, random() % 16);
-    case 12: return DeclSkip(random() % 16);
-    case 13: return Comment(random() % 4);
-    default: return static_cast<uint32_t>(random());
+    case 0:
+        return End;
+    case 1:
+        return 0xFFFFFFFFu;
+    case 2:
+        return Comment(random() % 0x8000);
+    case 3:
+        return 0xFFFF0000u | (random() & 0xFFFF);
+    case 4:
+        return DeclConst(random() % 128, random() % 16);
+    case 5:
+        return DeclExt(random() % 32, random() & 0xFFFFFF);
+    case 6:
+        return (random() % 8) << 29 | (random() & 0x1FFFFFFF);
+    case 7:
+        return VsVersion(1, random() % 3);
+    case 8:
+        return PsVersion(1, random() % 5);
+    case 9:
+        return random() % 96;  // an opcode
+    case 10:
+        return Reg(random() % 32, random() % 2048) | ((random() & 0xF) << 16);
+    case 11:
+        return DeclReg(random() % 32, random() % 16);
+    case 12:
+        return DeclSkip(random() % 16);
+    case 13:
+        return Comment(random() % 4);
+    default:
+        return static_cast<uint32_t>(random());
     }
 }
 
-inline Tokens FuzzInput(std::mt19937& random)
-{
+inline Tokens FuzzInput(std::mt19937& random) {
     Tokens tokens;
     const uint32_t shape = random() % 8;
-    if (shape == 0) { // fully random
+    if (shape == 0) {  // fully random
         const size_t length = random() % 48;
         for (size_t i = 0; i < length; ++i)
             tokens.push_back(random() % 2 ? FuzzInterestingToken(random) : static_cast<uint32_t>(random()));
@@ -89,25 +118,22 @@ inline Tokens FuzzInput(std::mt19937& random)
     for (size_t m = 0; m < mutations; ++m) {
         const size_t at = tokens.empty() ? 0 : random() % (tokens.size() + 1);
         switch (random() % 6) {
-        case 0: // flip a bit
-            if (at < tokens.size())
-                tokens[at] ^= 1u << (random() % 32);
+        case 0:  // flip a bit
+            if (at < tokens.size()) tokens[at] ^= 1u << (random() % 32);
             break;
-        case 1: // replace
-            if (at < tokens.size())
-                tokens[at] = FuzzInterestingToken(random);
+        case 1:  // replace
+            if (at < tokens.size()) tokens[at] = FuzzInterestingToken(random);
             break;
-        case 2: // insert
+        case 2:  // insert
             tokens.insert(tokens.begin() + at, FuzzInterestingToken(random));
             break;
-        case 3: // delete
-            if (at < tokens.size())
-                tokens.erase(tokens.begin() + at);
+        case 3:  // delete
+            if (at < tokens.size()) tokens.erase(tokens.begin() + at);
             break;
-        case 4: // truncate
+        case 4:  // truncate
             tokens.resize(at);
             break;
-        default: // duplicate a stretch
+        default:  // duplicate a stretch
             if (at < tokens.size()) {
                 const size_t length = std::min<size_t>(1 + random() % 6, tokens.size() - at);
                 Tokens copy(tokens.begin() + at, tokens.begin() + at + length);
@@ -119,8 +145,7 @@ inline Tokens FuzzInput(std::mt19937& random)
     return tokens;
 }
 
-inline void FuzzOne(const Tokens& tokens, uint32_t mask, bool widen, FuzzStats& stats, const FuzzFailure& fail)
-{
+inline void FuzzOne(const Tokens& tokens, uint32_t mask, bool widen, FuzzStats& stats, const FuzzFailure& fail) {
     using namespace kelvane::d3d8;
     GuardedTokens input(tokens);
     const size_t n = input.size();
@@ -143,8 +168,8 @@ inline void FuzzOne(const Tokens& tokens, uint32_t mask, bool widen, FuzzStats& 
         ++stats.declarationsAccepted;
         const size_t copied = record.declarationTokens.size();
         check(copied >= 1 && copied <= n, "declaration copy longer than its input");
-        check(copied >= 1 && copied <= n && std::equal(record.declarationTokens.begin(), record.declarationTokens.end(),
-                                                       tokens.begin()),
+        check(copied >= 1 && copied <= n &&
+                  std::equal(record.declarationTokens.begin(), record.declarationTokens.end(), tokens.begin()),
               "declaration copy differs from its input");
         check(copied >= 1 && (record.declarationTokens.back() >> 29) == 7, "declaration copy does not end with END");
         check(!record.elements.empty() && record.elements.back().Stream == 0xFF &&
@@ -178,16 +203,15 @@ inline void FuzzOne(const Tokens& tokens, uint32_t mask, bool widen, FuzzStats& 
     }
 }
 
-inline FuzzStats RunConversionFuzz(uint32_t seed, size_t iterations, const FuzzFailure& fail)
-{
+inline FuzzStats RunConversionFuzz(uint32_t seed, size_t iterations, const FuzzFailure& fail) {
     std::mt19937 random(seed);
     FuzzStats stats;
     for (size_t i = 0; i < iterations && stats.failures < 20; ++i) {
         const Tokens tokens = FuzzInput(random);
-        FuzzOne(tokens, static_cast<uint32_t>(random()) & (random() % 2 ? 0x1FFFFu : 0xFFFFFFFFu), random() % 2,
-                stats, fail);
+        FuzzOne(tokens, static_cast<uint32_t>(random()) & (random() % 2 ? 0x1FFFFu : 0xFFFFFFFFu), random() % 2, stats,
+                fail);
     }
     return stats;
 }
 
-} // namespace shaderconv
+}  // namespace shaderconv

@@ -13,13 +13,10 @@
 #include "renderer/VertexShaderConversion.h"
 #include "shared/Log.h"
 
-int wmain(int argc, wchar_t** argv)
-{
-    if (argc < 2)
-        return 2;
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 2;
     std::vector<uint32_t> tokens;
-    for (int i = 2; i < argc; ++i)
-        tokens.push_back(static_cast<uint32_t>(std::wcstoul(argv[i], nullptr, 16)));
+    for (int i = 2; i < argc; ++i) tokens.push_back(static_cast<uint32_t>(std::wcstoul(argv[i], nullptr, 16)));
 
     kelvane::OpenLog(L"renderer");
     using namespace kelvane::d3d8;
@@ -28,8 +25,7 @@ int wmain(int argc, wchar_t** argv)
         VertexShaderRecord record;
         return ConvertDeclaration(tokens.data(), tokens.size(), record) ? 1 : 0;
     }
-    if (what == L"count")
-        return CountShaderTokens(tokens.data(), tokens.size()) ? 1 : 0;
+    if (what == L"count") return CountShaderTokens(tokens.data(), tokens.size()) ? 1 : 0;
     if (what == L"vertex") {
         std::vector<uint32_t> output;
         return ConvertVertexShader(tokens.data(), tokens.size(), 0, false, output) ? 1 : 0;

@@ -20,8 +20,7 @@ struct LogCase {
 
 class ConversionLog : public testing::TestWithParam<LogCase> {};
 
-TEST_P(ConversionLog, RefusalIsLoggedOnce)
-{
+TEST_P(ConversionLog, RefusalIsLoggedOnce) {
     const LogCase& c = GetParam();
     GameFolder game(std::string("ShaderConversionLog/") + c.name);
     ASSERT_TRUE(game.CopyIn(CONVERSION_LOG_PROBE, L"probe.exe"));
@@ -39,29 +38,42 @@ TEST_P(ConversionLog, RefusalIsLoggedOnce)
 }
 
 const LogCase kLogCases[] = {
-    {"UndefinedDeclarationToken", L"declaration", {DeclReg(0, Float3), 0xC0000005u, DeclEnd()},
+    {"UndefinedDeclarationToken",
+     L"declaration",
+     {DeclReg(0, Float3), 0xC0000005u, DeclEnd()},
      "ConvertDeclaration: unknown token 0xc0000005"},
-    {"RegisterWithoutUsage", L"declaration", {DeclReg(20, Float3), DeclEnd()},
+    {"RegisterWithoutUsage",
+     L"declaration",
+     {DeclReg(20, Float3), DeclEnd()},
      "ConvertDeclaration: input register 20 has no usage"},
-    {"DeclarationWithoutEnd", L"declaration", {DeclStream(0), DeclReg(0, Float3)},
+    {"DeclarationWithoutEnd",
+     L"declaration",
+     {DeclStream(0), DeclReg(0, Float3)},
      "ConvertDeclaration: no END token within 2 values"},
     {"DeclarationOf4096Nops", L"declaration", Tokens(4097, DeclNop()),
      "ConvertDeclaration: no END token within 4096 tokens"},
-    {"ConstantsPastTheEnd", L"declaration", {DeclConst(3, 4), 1, 2, DeclEnd()},
+    {"ConstantsPastTheEnd",
+     L"declaration",
+     {DeclConst(3, 4), 1, 2, DeclEnd()},
      "ConvertDeclaration: constant token 0x88000003 runs past the declaration"},
     {"VertexShaderTwo", L"vertex", {VsVersion(2, 0), End}, "ConvertVertexShader: unsupported version 0xfffe0200"},
-    {"PixelShaderAsVertexShader", L"vertex", {PsVersion(1, 1), End},
+    {"PixelShaderAsVertexShader",
+     L"vertex",
+     {PsVersion(1, 1), End},
      "ConvertVertexShader: unsupported version 0xffff0101"},
     {"UnknownOpcode", L"vertex", {VsVersion(1, 1), 30, End}, "ConvertVertexShader: unknown opcode 30"},
-    {"VertexShaderWithoutEnd", L"vertex", {VsVersion(1, 1), Mov, Dst(RastOut, 0), Src(Input, 0)},
+    {"VertexShaderWithoutEnd",
+     L"vertex",
+     {VsVersion(1, 1), Mov, Dst(RastOut, 0), Src(Input, 0)},
      "ConvertVertexShader: no end token within 4 tokens"},
-    {"CountWithoutEnd", L"count", {PsVersion(1, 4), Def, Dst(Const, 0), End, End, End, End},
+    {"CountWithoutEnd",
+     L"count",
+     {PsVersion(1, 4), Def, Dst(Const, 0), End, End, End, End},
      "CountShaderTokens: no end token within 7 tokens"},
-    {"CountUnknownOpcode", L"count", {PsVersion(1, 1), 7 /* RSQ */, 0, 0, End},
-     "CountShaderTokens: unknown opcode 7"},
+    {"CountUnknownOpcode", L"count", {PsVersion(1, 1), 7 /* RSQ */, 0, 0, End}, "CountShaderTokens: unknown opcode 7"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Converters, ConversionLog, testing::ValuesIn(kLogCases),
                          [](const testing::TestParamInfo<LogCase>& info) { return info.param.name; });
 
-} // namespace
+}  // namespace

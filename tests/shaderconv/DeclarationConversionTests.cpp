@@ -12,8 +12,7 @@ struct Element {
     uint32_t stream, offset, type, usage, index;
 };
 
-bool operator==(const D3DVERTEXELEMENT9& a, const Element& b)
-{
+bool operator==(const D3DVERTEXELEMENT9& a, const Element& b) {
     return a.Stream == b.stream && a.Offset == b.offset && a.Type == b.type && a.Method == D3DDECLMETHOD_DEFAULT &&
            a.Usage == b.usage && a.UsageIndex == b.index;
 }
@@ -23,14 +22,13 @@ const Element kEndElement{0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0};
 struct DeclarationCase {
     const char* name;
     Tokens tokens;
-    std::vector<Element> elements; // without the end element
+    std::vector<Element> elements;  // without the end element
     uint32_t mask;
 };
 
 class DeclarationTable : public testing::TestWithParam<DeclarationCase> {};
 
-TEST_P(DeclarationTable, GivesExpectedElements)
-{
+TEST_P(DeclarationTable, GivesExpectedElements) {
     const DeclarationCase& c = GetParam();
     GuardedTokens input(c.tokens);
     VertexShaderRecord record;
@@ -45,7 +43,7 @@ TEST_P(DeclarationTable, GivesExpectedElements)
             << " type " << int(record.elements[i].Type) << " usage " << int(record.elements[i].Usage) << "/"
             << int(record.elements[i].UsageIndex);
     EXPECT_EQ(record.inputRegisterMask, c.mask);
-    EXPECT_EQ(record.declarationTokens, c.tokens); // every case ends with its END token
+    EXPECT_EQ(record.declarationTokens, c.tokens);  // every case ends with its END token
 }
 
 const DeclarationCase kDeclarationCases[] = {
@@ -95,7 +93,8 @@ const DeclarationCase kDeclarationCases[] = {
      0x1},
     {"UpperRegistersHaveTheirOwnUsages",
      {DeclReg(14, Float2), DeclReg(15, Float3), DeclReg(16, Float3), DeclEnd()},
-     {{0, 0, Float2, D3DDECLUSAGE_TEXCOORD, 7}, {0, 8, Float3, D3DDECLUSAGE_POSITION, 1},
+     {{0, 0, Float2, D3DDECLUSAGE_TEXCOORD, 7},
+      {0, 8, Float3, D3DDECLUSAGE_POSITION, 1},
       {0, 20, Float3, D3DDECLUSAGE_NORMAL, 1}},
      0x1C000},
     // Values carried by constant and extension tokens are data: ones that look like END or the undefined
@@ -110,12 +109,11 @@ const DeclarationCase kDeclarationCases[] = {
 INSTANTIATE_TEST_SUITE_P(Declarations, DeclarationTable, testing::ValuesIn(kDeclarationCases),
                          [](const testing::TestParamInfo<DeclarationCase>& info) { return info.param.name; });
 
-TEST(DeclarationConversion, ConstantBlockKeepsItsValuesAndReadsOnAfterThem)
-{
+TEST(DeclarationConversion, ConstantBlockKeepsItsValuesAndReadsOnAfterThem) {
     Tokens tokens = {DeclStream(0), DeclConst(4, 2)};
     // Eight values, two of which look like END and one like the undefined token kind.
-    const uint32_t values[8] = {FloatBits(1.0f), DeclEnd(), FloatBits(-2.5f), 0xC0000001u,
-                                FloatBits(0.0f), FloatBits(4.0f), DeclEnd(), 7};
+    const uint32_t values[8] = {FloatBits(1.0f), DeclEnd(),       FloatBits(-2.5f), 0xC0000001u,
+                                FloatBits(0.0f), FloatBits(4.0f), DeclEnd(),        7};
     tokens.insert(tokens.end(), values, values + 8);
     Append(tokens, {DeclConst(10, 1), 1, 2, 3, 4, DeclReg(0, Float3), DeclEnd()});
 
@@ -133,8 +131,7 @@ TEST(DeclarationConversion, ConstantBlockKeepsItsValuesAndReadsOnAfterThem)
     EXPECT_EQ(record.declarationTokens, tokens);
 }
 
-TEST(DeclarationConversion, TokenCopyStopsAtEnd)
-{
+TEST(DeclarationConversion, TokenCopyStopsAtEnd) {
     const Tokens tokens = {DeclReg(0, Float3), DeclEnd(), DeclReg(3, Float3), 0xDEADBEEF};
     VertexShaderRecord record;
     ASSERT_TRUE(ConvertDeclaration(tokens.data(), tokens.size(), record));
@@ -142,8 +139,7 @@ TEST(DeclarationConversion, TokenCopyStopsAtEnd)
     EXPECT_EQ(record.elements.size(), 2u);
 }
 
-TEST(DeclarationConversion, EndMustBeAmongTheFirst4096Tokens)
-{
+TEST(DeclarationConversion, EndMustBeAmongTheFirst4096Tokens) {
     Tokens tokens(4095, DeclNop());
     tokens.push_back(DeclEnd());
     VertexShaderRecord record;
@@ -160,19 +156,16 @@ TEST(DeclarationConversion, EndMustBeAmongTheFirst4096Tokens)
     EXPECT_TRUE(record.declarationTokens.empty());
 }
 
-TEST(DeclarationConversion, CarriedValuesDoNotCountTowardsTheTokenLimit)
-{
+TEST(DeclarationConversion, CarriedValuesDoNotCountTowardsTheTokenLimit) {
     Tokens tokens;
-    for (int i = 0; i < 2000; ++i)
-        Append(tokens, {DeclExt(1, 0), DeclNop()});
-    tokens.push_back(DeclEnd()); // token 2001 of the walk, value 4001 of the buffer
+    for (int i = 0; i < 2000; ++i) Append(tokens, {DeclExt(1, 0), DeclNop()});
+    tokens.push_back(DeclEnd());  // token 2001 of the walk, value 4001 of the buffer
     GuardedTokens input(tokens);
     VertexShaderRecord record;
     EXPECT_TRUE(ConvertDeclaration(input.data(), input.size(), record));
 }
 
-TEST(DeclarationUsage, EveryRegisterHasADistinctUsageOrNone)
-{
+TEST(DeclarationUsage, EveryRegisterHasADistinctUsageOrNone) {
     std::vector<std::pair<uint8_t, uint8_t>> seen;
     const std::pair<uint8_t, uint8_t> expected[17] = {
         {D3DDECLUSAGE_POSITION, 0}, {D3DDECLUSAGE_BLENDWEIGHT, 0}, {D3DDECLUSAGE_BLENDINDICES, 0},
@@ -187,20 +180,18 @@ TEST(DeclarationUsage, EveryRegisterHasADistinctUsageOrNone)
         ASSERT_TRUE(usage.has_value()) << "register " << r;
         EXPECT_EQ(std::make_pair(usage->usage, usage->usageIndex), expected[r]) << "register " << r;
     }
-    for (uint32_t r = 17; r < 64; ++r)
-        EXPECT_FALSE(GetDeclUsageForRegister(r).has_value()) << "register " << r;
+    for (uint32_t r = 17; r < 64; ++r) EXPECT_FALSE(GetDeclUsageForRegister(r).has_value()) << "register " << r;
 }
 
 struct RefusedDeclarationCase {
     const char* name;
     Tokens tokens;
-    size_t available; // 0: the whole buffer
+    size_t available;  // 0: the whole buffer
 };
 
 class RefusedDeclaration : public testing::TestWithParam<RefusedDeclarationCase> {};
 
-TEST_P(RefusedDeclaration, FailsWithinItsInput)
-{
+TEST_P(RefusedDeclaration, FailsWithinItsInput) {
     const RefusedDeclarationCase& c = GetParam();
     GuardedTokens input(c.tokens);
     VertexShaderRecord record;
@@ -223,7 +214,7 @@ const RefusedDeclarationCase kRefusedDeclarations[] = {
     {"OffsetBeyondSixteenBits",
      [] {
          Tokens t;
-         for (int i = 0; i < 1093; ++i) // 1093 * 60 bytes > 65535
+         for (int i = 0; i < 1093; ++i)  // 1093 * 60 bytes > 65535
              t.push_back(DeclSkip(15));
          Append(t, {DeclReg(0, Float3), DeclEnd()});
          return t;
@@ -234,10 +225,9 @@ const RefusedDeclarationCase kRefusedDeclarations[] = {
 INSTANTIATE_TEST_SUITE_P(Declarations, RefusedDeclaration, testing::ValuesIn(kRefusedDeclarations),
                          [](const testing::TestParamInfo<RefusedDeclarationCase>& info) { return info.param.name; });
 
-TEST(DeclarationConversion, NullIsRefused)
-{
+TEST(DeclarationConversion, NullIsRefused) {
     VertexShaderRecord record;
     EXPECT_FALSE(ConvertDeclaration(nullptr, record));
 }
 
-} // namespace
+}  // namespace

@@ -18,8 +18,7 @@ class Device9Fixture : public testing::Test {
 protected:
     static constexpr UINT kSize = 64;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_HRESULT_SUCCEEDED(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.Put()));
         window_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window_, nullptr);
@@ -42,28 +41,24 @@ protected:
         device_->SetRenderState(D3DRS_LIGHTING, FALSE);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         target_.Reset();
         device_.Reset();
         d3d_.Reset();
-        if (window_)
-            DestroyWindow(window_);
+        if (window_) DestroyWindow(window_);
     }
 
     void Clear(D3DCOLOR colour) { device_->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0); }
 
     // The render target's pixel (x, y) as 0xAARRGGBB, or 0xDEADBEEF when it cannot be read.
-    uint32_t Pixel(UINT x, UINT y)
-    {
+    uint32_t Pixel(UINT x, UINT y) {
         ComPtr<IDirect3DSurface9> copy;
-        if (FAILED(device_->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                                        copy.Put(), nullptr)) ||
+        if (FAILED(device_->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, copy.Put(),
+                                                        nullptr)) ||
             FAILED(device_->GetRenderTargetData(target_.Get(), copy.Get())))
             return 0xDEADBEEF;
         D3DLOCKED_RECT locked;
-        if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-            return 0xDEADBEEF;
+        if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return 0xDEADBEEF;
         const uint32_t value = static_cast<const uint32_t*>(locked.pBits)[y * (locked.Pitch / 4) + x];
         copy->UnlockRect();
         return value;
@@ -76,8 +71,7 @@ protected:
 };
 
 // Colours equal within a small tolerance per channel (rasterisers round differently).
-inline testing::AssertionResult NearColour(uint32_t actual, uint32_t expected, int tolerance = 3)
-{
+inline testing::AssertionResult NearColour(uint32_t actual, uint32_t expected, int tolerance = 3) {
     for (int shift = 0; shift < 24; shift += 8) {
         const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
         if (a - e > tolerance || e - a > tolerance) {
@@ -90,4 +84,4 @@ inline testing::AssertionResult NearColour(uint32_t actual, uint32_t expected, i
     return testing::AssertionSuccess();
 }
 
-} // namespace shaderconv
+}  // namespace shaderconv

@@ -14,14 +14,12 @@ VertexShaderCreationSpy* g_spy = nullptr;
 
 struct SpyAccess {
     static HRESULT STDMETHODCALLTYPE CreateVertexShader(IDirect3DDevice9Ex* device, const DWORD* function,
-                                                        IDirect3DVertexShader9** shader)
-    {
+                                                        IDirect3DVertexShader9** shader) {
         VertexShaderCreationSpy& spy = *g_spy;
         std::vector<uint32_t> tokens;
         for (size_t i = 0; function && i < 4096; ++i) {
             tokens.push_back(function[i]);
-            if (function[i] == 0x0000FFFF)
-                break;
+            if (function[i] == 0x0000FFFF) break;
         }
         spy.calls_.push_back(tokens);
         if (spy.refuse_ > 0) {
@@ -33,8 +31,7 @@ struct SpyAccess {
     }
 };
 
-VertexShaderCreationSpy::VertexShaderCreationSpy(void* device, int refuse) : device_(device), refuse_(refuse)
-{
+VertexShaderCreationSpy::VertexShaderCreationSpy(void* device, int refuse) : device_(device), refuse_(refuse) {
     auto object = static_cast<IDirect3DDevice9Ex*>(device);
     originalTable_ = object->lpVtbl;
     auto copy = new IDirect3DDevice9ExVtbl;
@@ -45,12 +42,11 @@ VertexShaderCreationSpy::VertexShaderCreationSpy(void* device, int refuse) : dev
     g_spy = this;
 }
 
-VertexShaderCreationSpy::~VertexShaderCreationSpy()
-{
+VertexShaderCreationSpy::~VertexShaderCreationSpy() {
     static_cast<IDirect3DDevice9Ex*>(device_)->lpVtbl =
         const_cast<IDirect3DDevice9ExVtbl*>(static_cast<const IDirect3DDevice9ExVtbl*>(originalTable_));
     delete static_cast<IDirect3DDevice9ExVtbl*>(table_);
     g_spy = nullptr;
 }
 
-} // namespace shaderconv
+}  // namespace shaderconv

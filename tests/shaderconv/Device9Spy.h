@@ -30,4 +30,4 @@ private:
     std::vector<std::vector<uint32_t>> calls_;
 };
 
-} // namespace shaderconv
+}  // namespace shaderconv

@@ -17,24 +17,19 @@ const DWORD* Dwords(const Tokens& tokens) { return reinterpret_cast<const DWORD*
 
 class ShaderHandlesTest : public Device9Fixture {
 protected:
-    void TearDown() override
-    {
-        if (handles_)
-            handles_->ReleaseAll();
+    void TearDown() override {
+        if (handles_) handles_->ReleaseAll();
         handles_.reset();
         Device9Fixture::TearDown();
     }
 
     // This test's shader handles on its device, as a device holds them.
-    ShaderHandles& Handles()
-    {
-        if (!handles_)
-            handles_ = std::make_unique<ShaderHandles>(device_.Get());
+    ShaderHandles& Handles() {
+        if (!handles_) handles_ = std::make_unique<ShaderHandles>(device_.Get());
         return *handles_;
     }
 
-    ComPtr<IDirect3DTexture9> MakeTexture()
-    {
+    ComPtr<IDirect3DTexture9> MakeTexture() {
         ComPtr<IDirect3DTexture9> texture;
         EXPECT_HRESULT_SUCCEEDED(device_->CreateTexture(2, 2, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
                                                         texture.Put(), nullptr));
@@ -50,8 +45,7 @@ protected:
         return texture;
     }
 
-    void ExpectQuadrants()
-    {
+    void ExpectQuadrants() {
         EXPECT_TRUE(NearColour(Pixel(16, 16), kExpectedQuadrants[0])) << "top left";
         EXPECT_TRUE(NearColour(Pixel(48, 16), kExpectedQuadrants[1])) << "top right";
         EXPECT_TRUE(NearColour(Pixel(16, 48), kExpectedQuadrants[2])) << "bottom left";
@@ -59,11 +53,9 @@ protected:
         EXPECT_TRUE(NearColour(Pixel(1, 62), kExpectedQuadrants[2])) << "the transform reaches the corner";
     }
 
-    DWORD MakeVertexShader(const Tokens& declaration, const Tokens* function)
-    {
+    DWORD MakeVertexShader(const Tokens& declaration, const Tokens* function) {
         DWORD handle = 0;
-        EXPECT_EQ(Handles().CreateVertexShader(Dwords(declaration), function ? Dwords(*function) : nullptr,
-                                              &handle, 0),
+        EXPECT_EQ(Handles().CreateVertexShader(Dwords(declaration), function ? Dwords(*function) : nullptr, &handle, 0),
                   D3D_OK);
         return handle;
     }
@@ -71,8 +63,7 @@ protected:
     std::unique_ptr<ShaderHandles> handles_;
 };
 
-TEST_F(ShaderHandlesTest, VertexAndPixelShaderDrawTheExpectedPixels)
-{
+TEST_F(ShaderHandlesTest, VertexAndPixelShaderDrawTheExpectedPixels) {
     const Tokens declaration = TexturedDeclaration();
     const Tokens vertexShader = TransformVertexShader();
     const Tokens pixelShader = ModulatePixelShader();
@@ -113,17 +104,18 @@ TEST_F(ShaderHandlesTest, VertexAndPixelShaderDrawTheExpectedPixels)
     ASSERT_GE(converted.size(), 10u);
     EXPECT_EQ(converted[0], VsVersion(1, 1));
     EXPECT_EQ(converted[1], 0x0000001Fu);
-    EXPECT_EQ(converted[3], 0x900F0000u); // dcl v0 first
+    EXPECT_EQ(converted[3], 0x900F0000u);  // dcl v0 first
 }
 
-TEST_F(ShaderHandlesTest, FixedFunctionFormatThroughSetVertexShader)
-{
+TEST_F(ShaderHandlesTest, FixedFunctionFormatThroughSetVertexShader) {
     struct Vertex {
         float x, y, z, rhw;
         uint32_t colour;
     };
-    const Vertex left[4] = {{0, 0, 0.5f, 1, 0xFF2080C0}, {32, 0, 0.5f, 1, 0xFF2080C0},
-                            {0, 64, 0.5f, 1, 0xFF2080C0}, {32, 64, 0.5f, 1, 0xFF2080C0}};
+    const Vertex left[4] = {{0, 0, 0.5f, 1, 0xFF2080C0},
+                            {32, 0, 0.5f, 1, 0xFF2080C0},
+                            {0, 64, 0.5f, 1, 0xFF2080C0},
+                            {32, 64, 0.5f, 1, 0xFF2080C0}};
     const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
     // A shader handle bound before must not linger.
     const Tokens declaration = TexturedDeclaration();
@@ -154,14 +146,13 @@ TEST_F(ShaderHandlesTest, FixedFunctionFormatThroughSetVertexShader)
     EXPECT_TRUE(NearColour(Pixel(50, 30), 0xFF000000));
 }
 
-TEST_F(ShaderHandlesTest, DeclarationOnlyHandleDrawsWithFixedFunction)
-{
+TEST_F(ShaderHandlesTest, DeclarationOnlyHandleDrawsWithFixedFunction) {
     struct Vertex {
         float x, y, z;
         uint32_t colour;
     };
-    const Vertex right[4] = {{0, -1, 0.5f, 0xFF40FF20}, {1, -1, 0.5f, 0xFF40FF20},
-                             {0, 1, 0.5f, 0xFF40FF20}, {1, 1, 0.5f, 0xFF40FF20}};
+    const Vertex right[4] = {
+        {0, -1, 0.5f, 0xFF40FF20}, {1, -1, 0.5f, 0xFF40FF20}, {0, 1, 0.5f, 0xFF40FF20}, {1, 1, 0.5f, 0xFF40FF20}};
     const Tokens declaration = {DeclStream(0), DeclReg(0, Float3), DeclReg(5, Color), DeclEnd()};
     const DWORD handle = MakeVertexShader(declaration, nullptr);
     ASSERT_NE(handle, 0u);
@@ -187,11 +178,9 @@ TEST_F(ShaderHandlesTest, DeclarationOnlyHandleDrawsWithFixedFunction)
     EXPECT_TRUE(NearColour(Pixel(10, 30), 0xFF000000));
 }
 
-TEST_F(ShaderHandlesTest, DeclarationConstantsAreLoadedAgainOnEverySet)
-{
+TEST_F(ShaderHandlesTest, DeclarationConstantsAreLoadedAgainOnEverySet) {
     Tokens declaration = {DeclStream(0), DeclReg(0, Float3), DeclConst(10, 3)};
-    for (int i = 0; i < 12; ++i)
-        declaration.push_back(FloatBits(static_cast<float>(i + 1)));
+    for (int i = 0; i < 12; ++i) declaration.push_back(FloatBits(static_cast<float>(i + 1)));
     declaration.push_back(DeclEnd());
     const Tokens function = {VsVersion(1, 1), Mov, Dst(RastOut, 0), Src(Input, 0), End};
     const DWORD handle = MakeVertexShader(declaration, &function);
@@ -210,8 +199,7 @@ TEST_F(ShaderHandlesTest, DeclarationConstantsAreLoadedAgainOnEverySet)
     EXPECT_NE(next[0], 13.0f) << "only the block's three registers are loaded";
 }
 
-TEST_F(ShaderHandlesTest, CopyOutRule)
-{
+TEST_F(ShaderHandlesTest, CopyOutRule) {
     const Tokens declaration = TexturedDeclaration();
     const DWORD handle = MakeVertexShader(declaration, nullptr);
     const DWORD bytes = static_cast<DWORD>(declaration.size() * 4);
@@ -237,8 +225,7 @@ TEST_F(ShaderHandlesTest, CopyOutRule)
     EXPECT_EQ(Handles().GetPixelShaderFunction(handle, nullptr, &size), D3DERR_INVALIDCALL);
 }
 
-TEST_F(ShaderHandlesTest, HandlesAreRefusedAfterDelete)
-{
+TEST_F(ShaderHandlesTest, HandlesAreRefusedAfterDelete) {
     const Tokens declaration = TexturedDeclaration();
     const Tokens function = TransformVertexShader();
     const DWORD handle = MakeVertexShader(declaration, &function);
@@ -276,8 +263,7 @@ TEST_F(ShaderHandlesTest, HandlesAreRefusedAfterDelete)
     EXPECT_EQ(Handles().GetPixelShaderFunction(pixel, nullptr, &size), D3DERR_INVALIDCALL);
 }
 
-TEST_F(ShaderHandlesTest, RefusedPartialFogMaskIsCreatedWithTheFullMask)
-{
+TEST_F(ShaderHandlesTest, RefusedPartialFogMaskIsCreatedWithTheFullMask) {
     const Tokens declaration = TexturedDeclaration();
     const Tokens function = FogVertexShader();
     VertexShaderCreationSpy spy(device_.Get(), 1);
@@ -291,22 +277,19 @@ TEST_F(ShaderHandlesTest, RefusedPartialFogMaskIsCreatedWithTheFullMask)
     const uint32_t fogDestination = first[first.size() - 3];
     EXPECT_EQ(fogDestination, Dst(RastOut, 1, 0x1));
     EXPECT_EQ(second[second.size() - 3], Dst(RastOut, 1, 0xF));
-    for (size_t i = 0; i + 3 < first.size(); ++i)
-        EXPECT_EQ(first[i], second[i]) << "token " << i;
+    for (size_t i = 0; i + 3 < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "token " << i;
     // The stored function stays the game's.
     DWORD size = 0;
     Handles().GetVertexShaderFunction(handle, nullptr, &size);
     EXPECT_EQ(size, function.size() * 4);
 }
 
-TEST_F(ShaderHandlesTest, ShaderRefusedTwiceLeavesNoHandle)
-{
+TEST_F(ShaderHandlesTest, ShaderRefusedTwiceLeavesNoHandle) {
     const Tokens declaration = TexturedDeclaration();
     const Tokens function = FogVertexShader();
     VertexShaderCreationSpy spy(device_.Get(), 2);
     DWORD handle = 0x1234;
-    EXPECT_EQ(Handles().CreateVertexShader(Dwords(declaration), Dwords(function), &handle, 0),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(Handles().CreateVertexShader(Dwords(declaration), Dwords(function), &handle, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(handle, 0x1234u);
     EXPECT_EQ(spy.Calls().size(), 2u);
 }
@@ -314,18 +297,17 @@ TEST_F(ShaderHandlesTest, ShaderRefusedTwiceLeavesNoHandle)
 struct RefusedCreation {
     const char* name;
     Tokens declaration;
-    Tokens function; // empty: no function
+    Tokens function;  // empty: no function
 };
 
 class RefusedVertexShader : public ShaderHandlesTest, public testing::WithParamInterface<RefusedCreation> {};
 
-TEST_P(RefusedVertexShader, GivesInvalidCallAndNoHandle)
-{
+TEST_P(RefusedVertexShader, GivesInvalidCallAndNoHandle) {
     const RefusedCreation& c = GetParam();
     VertexShaderCreationSpy spy(device_.Get(), 0);
     DWORD handle = 0x1234;
-    EXPECT_EQ(Handles().CreateVertexShader(Dwords(c.declaration),
-                                          c.function.empty() ? nullptr : Dwords(c.function), &handle, 0),
+    EXPECT_EQ(Handles().CreateVertexShader(Dwords(c.declaration), c.function.empty() ? nullptr : Dwords(c.function),
+                                           &handle, 0),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(handle, 0x1234u);
     EXPECT_TRUE(spy.Calls().empty()) << "malformed input reached Direct3D 9";
@@ -338,15 +320,15 @@ const RefusedCreation kRefusedCreations[] = {
     {"PixelShaderAsVertexShader", TexturedDeclaration(), ModulatePixelShader()},
     {"UnknownOpcode", TexturedDeclaration(), {VsVersion(1, 1), 40, End}},
     // The end token hides inside DEF values; the real function has no end.
-    {"EndOnlyInsideConstants", TexturedDeclaration(),
+    {"EndOnlyInsideConstants",
+     TexturedDeclaration(),
      {VsVersion(1, 1), Def, Dst(Const, 0), End, End, End, End, 60, 0, 0, End}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Creation, RefusedVertexShader, testing::ValuesIn(kRefusedCreations),
                          [](const testing::TestParamInfo<RefusedCreation>& info) { return info.param.name; });
 
-TEST_F(ShaderHandlesTest, NullArgumentsAreRefused)
-{
+TEST_F(ShaderHandlesTest, NullArgumentsAreRefused) {
     const Tokens declaration = TexturedDeclaration();
     const Tokens pixelShader = ModulatePixelShader();
     DWORD handle = 0;
@@ -358,8 +340,7 @@ TEST_F(ShaderHandlesTest, NullArgumentsAreRefused)
     EXPECT_EQ(Handles().GetPixelShader(nullptr), D3DERR_INVALIDCALL);
 }
 
-TEST_F(ShaderHandlesTest, MalformedPixelShaderIsRefused)
-{
+TEST_F(ShaderHandlesTest, MalformedPixelShaderIsRefused) {
     // An end token and a comment hidden in DEF values, then NOPs past the length bound and no end.
     Tokens padded = {PsVersion(1, 1), Def, Dst(Const, 0), End, Comment(7), 0, 0};
     padded.resize(80000, Nop);
@@ -368,4 +349,4 @@ TEST_F(ShaderHandlesTest, MalformedPixelShaderIsRefused)
     EXPECT_EQ(handle, 0x1234u);
 }
 
-} // namespace
+}  // namespace

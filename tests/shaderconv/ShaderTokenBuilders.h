@@ -33,19 +33,15 @@ constexpr uint32_t End = 0x0000FFFFu;
 inline uint32_t Comment(uint32_t count) { return (count << 16) | 0xFFFEu; }
 
 enum RegType : uint32_t { Temp = 0, Input = 1, Const = 2, Addr = 3, RastOut = 4, AttrOut = 5, TexCrdOut = 6 };
-enum Op : uint32_t {
-    Nop = 0, Mov = 1, Add = 2, Mad = 4, Mul = 5, Dp4 = 9, M4x4 = 20, Dcl = 31, Tex = 66, Def = 81
-};
+enum Op : uint32_t { Nop = 0, Mov = 1, Add = 2, Mad = 4, Mul = 5, Dp4 = 9, M4x4 = 20, Dcl = 31, Tex = 66, Def = 81 };
 
-inline uint32_t Reg(uint32_t type, uint32_t number)
-{
+inline uint32_t Reg(uint32_t type, uint32_t number) {
     return 0x80000000u | ((type & 7u) << 28) | ((type & 0x18u) << 8) | number;
 }
 inline uint32_t Dst(uint32_t type, uint32_t number, uint32_t mask = 0xF) { return Reg(type, number) | (mask << 16); }
 inline uint32_t Src(uint32_t type, uint32_t number) { return Reg(type, number) | (0xE4u << 16); }
 
-inline uint32_t FloatBits(float value)
-{
+inline uint32_t FloatBits(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
@@ -54,8 +50,7 @@ inline uint32_t FloatBits(float value)
 inline void Append(Tokens& to, std::initializer_list<uint32_t> tokens) { to.insert(to.end(), tokens); }
 
 // Expected Direct3D 9 dcl block entry: usage token and input register.
-inline void AppendDcl(Tokens& to, uint32_t usage, uint32_t index, uint32_t reg)
-{
+inline void AppendDcl(Tokens& to, uint32_t usage, uint32_t index, uint32_t reg) {
     Append(to, {0x0000001Fu, 0x80000000u | (index << 16) | usage, 0x900F0000u | reg});
 }
 
@@ -63,8 +58,7 @@ inline void AppendDcl(Tokens& to, uint32_t usage, uint32_t index, uint32_t reg)
 // past the given length faults at once.
 class GuardedTokens {
 public:
-    explicit GuardedTokens(const Tokens& tokens) : count_(tokens.size())
-    {
+    explicit GuardedTokens(const Tokens& tokens) : count_(tokens.size()) {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
         const size_t page = info.dwPageSize;
@@ -75,8 +69,7 @@ public:
         DWORD old;
         VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old);
         data_ = reinterpret_cast<uint32_t*>(base_ + dataPages * page - bytes);
-        if (bytes)
-            std::memcpy(data_, tokens.data(), bytes);
+        if (bytes) std::memcpy(data_, tokens.data(), bytes);
     }
     ~GuardedTokens() { VirtualFree(base_, 0, MEM_RELEASE); }
     GuardedTokens(const GuardedTokens&) = delete;
@@ -92,4 +85,4 @@ private:
     uint32_t* data_ = nullptr;
 };
 
-} // namespace shaderconv
+}  // namespace shaderconv

@@ -20,8 +20,7 @@ struct ConversionCase {
 
 class ShaderConversionTable : public testing::TestWithParam<ConversionCase> {};
 
-TEST_P(ShaderConversionTable, GivesExpectedTokens)
-{
+TEST_P(ShaderConversionTable, GivesExpectedTokens) {
     const ConversionCase& c = GetParam();
     GuardedTokens input(c.function);
     Tokens output;
@@ -30,18 +29,15 @@ TEST_P(ShaderConversionTable, GivesExpectedTokens)
 }
 
 // Builds the expected stream: version 1.1, the dcl block, then the given body and the end token.
-Tokens Converted(std::initializer_list<std::array<uint32_t, 3>> dcls, const Tokens& body)
-{
+Tokens Converted(std::initializer_list<std::array<uint32_t, 3>> dcls, const Tokens& body) {
     Tokens t = {VsVersion(1, 1)};
-    for (const auto& d : dcls)
-        AppendDcl(t, d[0], d[1], d[2]);
+    for (const auto& d : dcls) AppendDcl(t, d[0], d[1], d[2]);
     t.insert(t.end(), body.begin(), body.end());
     t.push_back(End);
     return t;
 }
 
-Tokens Function(uint32_t version, const Tokens& body)
-{
+Tokens Function(uint32_t version, const Tokens& body) {
     Tokens t = {version};
     t.insert(t.end(), body.begin(), body.end());
     t.push_back(End);
@@ -50,38 +46,30 @@ Tokens Function(uint32_t version, const Tokens& body)
 
 // A transform with per-vertex colour and texture coordinates, as the game's shaders do it.
 const Tokens kTransformBody = {
-    M4x4, Dst(RastOut, 0), Src(Input, 0), Src(Const, 0),
-    Mov, Dst(AttrOut, 0), Src(Input, 5),
-    Mov, Dst(TexCrdOut, 0), Src(Input, 7),
+    M4x4, Dst(RastOut, 0),   Src(Input, 0), Src(Const, 0), Mov, Dst(AttrOut, 0), Src(Input, 5),
+    Mov,  Dst(TexCrdOut, 0), Src(Input, 7),
 };
 
 const Tokens kFogBody = {Mov, Dst(RastOut, 1, 0x1), Src(Const, 4)};
 const Tokens kFogBodyWide = {Mov, Dst(RastOut, 1, 0xF), Src(Const, 4)};
 const Tokens kPointSizeBody = {Mov, Dst(RastOut, 2, 0x1), Src(Input, 4), Mov, Dst(RastOut, 0, 0x7), Src(Input, 0)};
-const Tokens kPointSizeBodyWide = {Mov, Dst(RastOut, 2, 0xF), Src(Input, 4), Mov, Dst(RastOut, 0, 0x7),
-                                   Src(Input, 0)};
+const Tokens kPointSizeBodyWide = {Mov, Dst(RastOut, 2, 0xF), Src(Input, 4), Mov, Dst(RastOut, 0, 0x7), Src(Input, 0)};
 
 // DEF: the destination and four values; the values look like v3, an end token and a comment, and must be
 // carried as values.
-const Tokens kDefBody = {Def, Dst(Const, 5), Src(Input, 3), End, Comment(2), FloatBits(1.0f),
+const Tokens kDefBody = {Def, Dst(Const, 5),   Src(Input, 3), End, Comment(2), FloatBits(1.0f),
                          Mov, Dst(RastOut, 0), Src(Input, 0)};
 const Tokens kDefOnOutputBody = {Def, Dst(RastOut, 1, 0x1), 0, 0, 0, 0};
 const Tokens kDefOnOutputBodyWide = {Def, Dst(RastOut, 1, 0xF), 0, 0, 0, 0};
 
-const Tokens kCommentBody = {Comment(3), 0x12345678, End, Comment(1),
-                             Mov, Dst(RastOut, 0), Src(Input, 0),
-                             Comment(0),
-                             Add, Dst(Temp, 0), Src(Input, 3), Src(Input, 3)};
+const Tokens kCommentBody = {Comment(3),    0x12345678, End, Comment(1),   Mov,           Dst(RastOut, 0),
+                             Src(Input, 0), Comment(0), Add, Dst(Temp, 0), Src(Input, 3), Src(Input, 3)};
 
 const Tokens kEveryLengthBody = {
-    Nop,
-    Mad, Dst(Temp, 0), Src(Input, 1), Src(Input, 2), Src(Input, 3),
-    18 /* LRP */, Dst(Temp, 1), Src(Temp, 0), Src(Input, 8), Src(Input, 9),
-    16 /* LIT */, Dst(Temp, 2), Src(Input, 10),
-    17 /* DST */, Dst(Temp, 3), Src(Input, 11), Src(Input, 12),
-    78 /* EXPP */, Dst(Temp, 4), Src(Input, 13),
-    24 /* M3x2 */, Dst(Temp, 5), Src(Input, 14), Src(Input, 15),
-    Mov, Dst(RastOut, 0), Src(Input, 0),
+    Nop,           Mad,          Dst(Temp, 0),   Src(Input, 1),  Src(Input, 2), Src(Input, 3),   18 /* LRP */,
+    Dst(Temp, 1),  Src(Temp, 0), Src(Input, 8),  Src(Input, 9),  16 /* LIT */,  Dst(Temp, 2),    Src(Input, 10),
+    17 /* DST */,  Dst(Temp, 3), Src(Input, 11), Src(Input, 12), 78 /* EXPP */, Dst(Temp, 4),    Src(Input, 13),
+    24 /* M3x2 */, Dst(Temp, 5), Src(Input, 14), Src(Input, 15), Mov,           Dst(RastOut, 0), Src(Input, 0),
 };
 
 const ConversionCase kConversionCases[] = {
@@ -92,14 +80,23 @@ const ConversionCase kConversionCases[] = {
      0x1, false,
      Converted({{kPosition, 0, 0}, {kBlendWeight, 0, 1}, {kBlendIndices, 0, 2}},
                {Add, Dst(Temp, 0), Src(Input, 2), Src(Input, 1), Mov, Dst(RastOut, 0), Src(Temp, 0)})},
-    {"DeclarationRegistersUnreadAreDeclared", Function(VsVersion(1, 1), {Mov, Dst(RastOut, 0), Src(Const, 0)}),
-     0x88, false, Converted({{kNormal, 0, 3}, {kTexcoord, 0, 7}}, {Mov, Dst(RastOut, 0), Src(Const, 0)})},
-    {"RegistersFromSixteenOnProduceNoDcl", Function(VsVersion(1, 1), {Mov, Dst(RastOut, 0), Src(Input, 15)}),
-     0x30000, false, Converted({{kPosition, 1, 15}}, {Mov, Dst(RastOut, 0), Src(Input, 15)})},
+    {"DeclarationRegistersUnreadAreDeclared", Function(VsVersion(1, 1), {Mov, Dst(RastOut, 0), Src(Const, 0)}), 0x88,
+     false, Converted({{kNormal, 0, 3}, {kTexcoord, 0, 7}}, {Mov, Dst(RastOut, 0), Src(Const, 0)})},
+    {"RegistersFromSixteenOnProduceNoDcl", Function(VsVersion(1, 1), {Mov, Dst(RastOut, 0), Src(Input, 15)}), 0x30000,
+     false, Converted({{kPosition, 1, 15}}, {Mov, Dst(RastOut, 0), Src(Input, 15)})},
     {"EveryOperandCount", Function(VsVersion(1, 1), kEveryLengthBody), 0, false,
-     Converted({{kPosition, 0, 0}, {kBlendWeight, 0, 1}, {kBlendIndices, 0, 2}, {kNormal, 0, 3},
-                {kTexcoord, 1, 8}, {kTexcoord, 2, 9}, {kTexcoord, 3, 10}, {kTexcoord, 4, 11}, {kTexcoord, 5, 12},
-                {kTexcoord, 6, 13}, {kTexcoord, 7, 14}, {kPosition, 1, 15}},
+     Converted({{kPosition, 0, 0},
+                {kBlendWeight, 0, 1},
+                {kBlendIndices, 0, 2},
+                {kNormal, 0, 3},
+                {kTexcoord, 1, 8},
+                {kTexcoord, 2, 9},
+                {kTexcoord, 3, 10},
+                {kTexcoord, 4, 11},
+                {kTexcoord, 5, 12},
+                {kTexcoord, 6, 13},
+                {kTexcoord, 7, 14},
+                {kPosition, 1, 15}},
                kEveryLengthBody)},
     {"FogMaskKeptWithoutWidening", Function(VsVersion(1, 1), kFogBody), 0, false, Converted({}, kFogBody)},
     {"FogMaskWidened", Function(VsVersion(1, 1), kFogBody), 0, true, Converted({}, kFogBodyWide)},
@@ -129,8 +126,7 @@ struct RefusedShaderCase {
 
 class RefusedShader : public testing::TestWithParam<RefusedShaderCase> {};
 
-TEST_P(RefusedShader, FailsWithinItsInput)
-{
+TEST_P(RefusedShader, FailsWithinItsInput) {
     const RefusedShaderCase& c = GetParam();
     GuardedTokens input(c.function);
     const size_t available = c.available ? c.available : input.size();
@@ -160,8 +156,7 @@ const RefusedShaderCase kRefusedShaders[] = {
 INSTANTIATE_TEST_SUITE_P(Shaders, RefusedShader, testing::ValuesIn(kRefusedShaders),
                          [](const testing::TestParamInfo<RefusedShaderCase>& info) { return info.param.name; });
 
-TEST(ShaderConversion, NullIsRefused)
-{
+TEST(ShaderConversion, NullIsRefused) {
     Tokens output;
     EXPECT_FALSE(ConvertVertexShader(nullptr, 100, 0, false, output));
     EXPECT_EQ(CountShaderTokens(nullptr), 0u);
@@ -175,8 +170,7 @@ struct CountCase {
 
 class CountTable : public testing::TestWithParam<CountCase> {};
 
-TEST_P(CountTable, CountsVersionToEnd)
-{
+TEST_P(CountTable, CountsVersionToEnd) {
     const CountCase& c = GetParam();
     GuardedTokens input(c.tokens);
     EXPECT_EQ(CountShaderTokens(input.data(), input.size()), c.expected);
@@ -191,8 +185,7 @@ const CountCase kCountCases[] = {
     {"PixelShaderOneOneTexHasOneOperand",
      Function(PsVersion(1, 1), {Tex, Dst(3, 0), Mul, Dst(Temp, 0), Src(3, 0), Src(Input, 0)}), 8},
     {"PixelShaderOneFourTexldHasTwoOperands",
-     Function(PsVersion(1, 4), {Tex, Dst(Temp, 0), Src(3, 0), 0xFFFD /* PHASE */, Mov, Dst(Temp, 0), Src(Temp, 0)}),
-     9},
+     Function(PsVersion(1, 4), {Tex, Dst(Temp, 0), Src(3, 0), 0xFFFD /* PHASE */, Mov, Dst(Temp, 0), Src(Temp, 0)}), 9},
     {"PixelShaderDefAndCnd",
      Function(PsVersion(1, 3), {Def, Dst(Const, 0), End, End, End, End, 80 /* CND */, Dst(Temp, 0), Src(Temp, 0),
                                 Src(Const, 0), Src(Input, 0)}),
@@ -205,8 +198,7 @@ const CountCase kCountCases[] = {
 INSTANTIATE_TEST_SUITE_P(Shaders, CountTable, testing::ValuesIn(kCountCases),
                          [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
 
-TEST(CountShaderTokens, HardBoundOnLength)
-{
+TEST(CountShaderTokens, HardBoundOnLength) {
     Tokens longest(kMaxShaderTokens - 1, Nop);
     longest[0] = VsVersion(1, 1);
     longest.push_back(End);
@@ -222,8 +214,7 @@ TEST(CountShaderTokens, HardBoundOnLength)
     EXPECT_FALSE(ConvertVertexShader(input.data(), input.size(), 0, false, output));
 }
 
-TEST(CountShaderTokens, ConvertedLengthFollowsTheCount)
-{
+TEST(CountShaderTokens, ConvertedLengthFollowsTheCount) {
     // The converted function replaces the version token and adds three tokens per declared register.
     const Tokens function = Function(VsVersion(1, 1), kCommentBody);
     Tokens output;
@@ -231,4 +222,4 @@ TEST(CountShaderTokens, ConvertedLengthFollowsTheCount)
     EXPECT_EQ(output.size(), CountShaderTokens(function.data(), function.size()) + 3 * 3);
 }
 
-} // namespace
+}  // namespace

@@ -55,7 +55,8 @@ TEST(GamepadKey, ASaveLeavesTheHandWrittenKeyWhereItStands) {
     for (const char* value : {"1", "0"}) {
         SCOPED_TRACE(value);
         GameFolder folder(std::string("GamepadKey/Kept/") + value);
-        ASSERT_TRUE(folder.WriteFile(L"VarnKelvane.ini", std::string("[Input]\r\nGamepad=") + value + "\r\nRawMouse=0\r\n"));
+        ASSERT_TRUE(
+            folder.WriteFile(L"VarnKelvane.ini", std::string("[Input]\r\nGamepad=") + value + "\r\nRawMouse=0\r\n"));
         Settings settings;
         LoadSettingsFromFile(folder.File(L"VarnKelvane.ini"), settings);
         EXPECT_EQ(settings.GamepadEnabled, value[0] == '1');
@@ -76,8 +77,9 @@ TEST(GamepadKey, ASaveLeavesTheHandWrittenKeyWhereItStands) {
                 if (key.first == "RawMouse") key.second = "0";
             }
         }
-        std::stable_sort(expected.begin(), expected.end(),
-                  [](const IniSection& a, const IniSection& b) { return (a.name == "Input") > (b.name == "Input"); });
+        std::stable_sort(expected.begin(), expected.end(), [](const IniSection& a, const IniSection& b) {
+            return (a.name == "Input") > (b.name == "Input");
+        });
         EXPECT_EQ(written, expected);
     }
 }

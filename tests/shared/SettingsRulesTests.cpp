@@ -165,8 +165,9 @@ const RuleCase kRuleCases[] = {
 // A file whose sections hold one harmless neighbour key each, so a "missing" key really is missing from an
 // existing section.
 std::string IniWith(const RuleCase& c) {
-    std::string text = "[Display]\r\nRenderHeight=0\r\n[Graphics]\r\nMSAA=0\r\n[Input]\r\nRawMouse=1\r\n"
-                       "[Game]\r\nLanguage=\r\n[Debug]\r\nUnused=1\r\n";
+    std::string text =
+        "[Display]\r\nRenderHeight=0\r\n[Graphics]\r\nMSAA=0\r\n[Input]\r\nRawMouse=1\r\n"
+        "[Game]\r\nLanguage=\r\n[Debug]\r\nUnused=1\r\n";
     if (!c.text) return text;
     std::string header = std::string("[") + c.section + "]\r\n";
     size_t at = text.find(header) + header.size();
@@ -200,10 +201,11 @@ TEST(SettingsLoad, EveryOtherFieldKeepsItsDefaultWhenOneKeyIsSet) {
     Settings expected;
     expected.Mode = DisplayModeWindowed;
     expected.RenderScale = 50;
-    for (const char* key : {"Mode", "WindowWidth", "WindowHeight", "WindowX", "WindowY", "AspectRatio", "RenderScale",
-                            "RenderWidth", "RenderHeight", "ScalingFilter", "Sharpness", "VSync", "MaxFPS",
-                            "Monitor", "UIHeight", "Anisotropy", "MSAA", "LegacyRenderer", "RawMouse",
-                            "MouseSmoothing", "Sensitivity", "FOV", "SkipIntro", "FontStyle", "DumpTextures"}) {
+    for (const char* key :
+         {"Mode",        "WindowWidth",  "WindowHeight",  "WindowX",        "WindowY",  "AspectRatio",    "RenderScale",
+          "RenderWidth", "RenderHeight", "ScalingFilter", "Sharpness",      "VSync",    "MaxFPS",         "Monitor",
+          "UIHeight",    "Anisotropy",   "MSAA",          "LegacyRenderer", "RawMouse", "MouseSmoothing", "Sensitivity",
+          "FOV",         "SkipIntro",    "FontStyle",     "DumpTextures"}) {
         EXPECT_EQ(FieldValue(loaded, key), FieldValue(expected, key)) << key;
     }
     EXPECT_EQ(loaded.Language, L"");
@@ -303,8 +305,8 @@ TEST(SettingsSave, NeitherGamepadEnabledNorDumpTexturesIsWritten) {
 
 TEST(SettingsSave, AKeyAlreadyInTheFileIsReplacedWhereItStands) {
     GameFolder folder("SettingsSave/ReplacedInPlace");
-    ASSERT_TRUE(folder.WriteFile(L"VarnKelvane.ini",
-                                 "; kept comment\r\n[Game]\r\nFOV=75\r\nCustom=mine\r\n[Display]\r\nMode=windowed\r\n"));
+    ASSERT_TRUE(folder.WriteFile(
+        L"VarnKelvane.ini", "; kept comment\r\n[Game]\r\nFOV=75\r\nCustom=mine\r\n[Display]\r\nMode=windowed\r\n"));
     Settings settings;
     LoadSettingsFromFile(folder.File(L"VarnKelvane.ini"), settings);
     EXPECT_EQ(settings.FOV, 75.0f);
@@ -342,12 +344,11 @@ struct AspectText {
 
 TEST(FormatAspectRatio, NamesKnownPairsAndFormatsTheRest) {
     const AspectText cases[] = {
-        {0.0f, L"auto"},          {-1.0f, L"auto"},          {std::nanf(""), L"auto"},
-        {INFINITY, L"auto"},      {4.0f / 3.0f, L"4:3"},     {1.25f, L"5:4"},
-        {1.6f, L"16:10"},         {16.0f / 9.0f, L"16:9"},   {21.0f / 9.0f, L"21:9"},
-        {32.0f / 9.0f, L"32:9"},  {1.5f, L"3:2"},            {1.85f, L"1.8500"},
-        {1.7728f, L"16:9"},       {1.7828f, L"1.7828"},      {1.3393f, L"1.3393"},
-        {2.3f, L"2.3000"},        {10.0f, L"10.0000"},       {1.0f, L"1.0000"},
+        {0.0f, L"auto"},         {-1.0f, L"auto"},        {std::nanf(""), L"auto"}, {INFINITY, L"auto"},
+        {4.0f / 3.0f, L"4:3"},   {1.25f, L"5:4"},         {1.6f, L"16:10"},         {16.0f / 9.0f, L"16:9"},
+        {21.0f / 9.0f, L"21:9"}, {32.0f / 9.0f, L"32:9"}, {1.5f, L"3:2"},           {1.85f, L"1.8500"},
+        {1.7728f, L"16:9"},      {1.7828f, L"1.7828"},    {1.3393f, L"1.3393"},     {2.3f, L"2.3000"},
+        {10.0f, L"10.0000"},     {1.0f, L"1.0000"},
     };
     for (const AspectText& c : cases) {
         EXPECT_EQ(FormatAspectRatio(c.value), c.text) << c.value;
@@ -383,8 +384,9 @@ const HostileCase kHostileCases[] = {
     {"RandomBytesAfterUtf16Mark", [] { return "\xFF\xFE" + RandomBytes(2, 65536); }},
     {"RandomBytesAfterUtf8Mark", [] { return "\xEF\xBB\xBF" + RandomBytes(3, 65536); }},
     {"HostileValues", [] { return HostileValues(); }},
-    {"HostileValuesInRandomBytes", [] { return RandomBytes(4, 4096) + "\r\n" + HostileValues() + RandomBytes(5, 4096); }},
-    {"OneVeryLongLine", [] { return "[Display]" + std::string(1 << 20, '=') ; }},
+    {"HostileValuesInRandomBytes",
+     [] { return RandomBytes(4, 4096) + "\r\n" + HostileValues() + RandomBytes(5, 4096); }},
+    {"OneVeryLongLine", [] { return "[Display]" + std::string(1 << 20, '='); }},
     {"ManyBrackets", [] { return std::string(200000, '['); }},
     {"NulBytes",
      [] {
@@ -434,10 +436,10 @@ TEST(HostileSettingsFile, HostileValuesFallBackToDefaultsOrBounds) {
     LoadSettingsFromFile(folder.File(L"VarnKelvane.ini"), s);
     EXPECT_EQ(s.Mode, DisplayModeBorderless);
     EXPECT_EQ(s.ScalingFilter, UpscaleFilterFsr);
-    EXPECT_EQ(s.AspectRatio, 0.0f);   // nan
-    EXPECT_EQ(s.Sharpness, 0.2f);     // inf
-    EXPECT_EQ(s.Sensitivity, 1.0f);   // -inf
-    EXPECT_EQ(s.FOV, 150.0f);         // 1e30, clamped
+    EXPECT_EQ(s.AspectRatio, 0.0f);  // nan
+    EXPECT_EQ(s.Sharpness, 0.2f);    // inf
+    EXPECT_EQ(s.Sensitivity, 1.0f);  // -inf
+    EXPECT_EQ(s.FOV, 150.0f);        // 1e30, clamped
     EXPECT_EQ(s.Language, std::wstring(255, L'L'));
 }
 

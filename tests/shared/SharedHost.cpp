@@ -143,8 +143,8 @@ int main() {
     if (args.size() < 2) return 2;
     int code = RunCommand(args);
     std::wstring resultPath = ExecutableFolder() + L"result.txt";
-    HANDLE file = CreateFileW(ExtendedLengthPath(resultPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(ExtendedLengthPath(resultPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 3;
     DWORD written = 0;
     WriteFile(file, g_result.data(), DWORD(g_result.size()), &written, nullptr);

@@ -11,8 +11,8 @@
 namespace kelvane::test {
 
 struct HostOptions {
-    bool core = false;        // put the stand-in core into the folder as dinput8.dll
-    std::string settings;     // content of Kelvane\VarnKelvane.ini; empty: no file
+    bool core = false;     // put the stand-in core into the folder as dinput8.dll
+    std::string settings;  // content of Kelvane\VarnKelvane.ini; empty: no file
 };
 
 struct HostRun {

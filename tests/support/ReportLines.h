@@ -11,13 +11,11 @@ namespace kelvane::test {
 
 using Readings = std::map<std::string, std::string>;
 
-inline std::map<std::string, Readings> ParseReport(const std::string& text)
-{
+inline std::map<std::string, Readings> ParseReport(const std::string& text) {
     std::map<std::string, Readings> reports;
     for (const std::string& line : SplitLines(text)) {
         const size_t colon = line.find(": ");
-        if (colon == std::string::npos)
-            continue;
+        if (colon == std::string::npos) continue;
         Readings& readings = reports[line.substr(0, colon)];
         std::istringstream words(line.substr(colon + 2));
         std::string word;

@@ -23,8 +23,8 @@ bool Screenshot(std::vector<unsigned char>& rgb, int& width, int& height) {
     char display[64] = {};
     GetEnvironmentVariableA("DISPLAY", display, sizeof(display));
     // The tools' own error texts would only clutter the test's output: a missing image says enough.
-    std::string command = std::string("xwd -root -silent -display '") + display + "' 2>/dev/null | convert xwd:- rgb:'" +
-                          unixFile + "' 2>/dev/null";
+    std::string command = std::string("xwd -root -silent -display '") + display +
+                          "' 2>/dev/null | convert xwd:- rgb:'" + unixFile + "' 2>/dev/null";
     HeapFree(GetProcessHeap(), 0, unixFile);
     char sh[] = "/bin/sh", dashC[] = "-c";
     std::vector<char> commandText(command.begin(), command.end());
