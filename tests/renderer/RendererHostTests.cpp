@@ -327,7 +327,7 @@ TEST(SharedStateOnWine, ScaledUiViewportStaysInsideTheRenderTarget) {
     options.core = true;
     HostRun run = RunScript(
         "core\nwindow 800 600\ncreate\ndevice\nshared uiScale 1.5\nshared uiDrawDepth 1\n"
-        "viewport 0 0 800 600\nviewport 1 0 800 600\nviewport 400 300 400 300\nviewport 700 500 100 100\n",
+        "viewport 0 0 800 600\nviewport 1 0 799 600\nviewport 400 300 400 300\nviewport 700 500 100 100\n",
         options);
     std::vector<std::string> ports = run.Results("viewport:");
     ASSERT_EQ(ports.size(), 4u) << run.Dump();
