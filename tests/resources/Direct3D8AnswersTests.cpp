@@ -145,11 +145,13 @@ TEST_F(DeviceFixture, CopyRectsRefusesDepthStencilSurfaces) {
     own->Release();
 }
 
+enum class Target { BackBuffer, Current, SmallTexture };
+
 struct DepthSizeCase {
     const char* name;
     UINT depthWidth;
     UINT depthHeight;
-    bool withTarget;  // the back buffer given, or null for the current target
+    Target target;  // the back buffer given, null for the current one, or a 16 x 16 render-target texture
     HRESULT expected;
 };
 
@@ -166,51 +168,50 @@ TEST_P(DepthSizeTest, DepthSurfaceMustCoverTheRenderTarget) {
     ASSERT_EQ(device_->CreateDepthStencilSurface(c.depthWidth, c.depthHeight, d8::D3DFMT_D24S8,
                                                  d8::D3DMULTISAMPLE_NONE, &depth),
               S_OK);
+    d8::IDirect3DTexture8* texture = nullptr;
+    d8::IDirect3DSurface8* level = nullptr;
+    if (c.target == Target::SmallTexture) {
+        ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, d8::D3DFMT_X8R8G8B8, d8::D3DPOOL_DEFAULT,
+                                         &texture),
+                  S_OK);
+        ASSERT_EQ(texture->GetSurfaceLevel(0, &level), S_OK);
+    }
+    d8::IDirect3DSurface8* given = c.target == Target::BackBuffer ? backBuffer : level;
 
-    EXPECT_EQ(device_->SetRenderTarget(c.withTarget ? backBuffer : nullptr, depth), c.expected);
+    EXPECT_EQ(device_->SetRenderTarget(given, depth), c.expected);
     d8::IDirect3DSurface8* current = nullptr;
     ASSERT_EQ(device_->GetDepthStencilSurface(&current), S_OK);
     EXPECT_EQ(current, SUCCEEDED(c.expected) ? depth : own);
     current->Release();
     ASSERT_EQ(device_->GetRenderTarget(&current), S_OK);
-    EXPECT_EQ(current, backBuffer);
+    EXPECT_EQ(current, SUCCEEDED(c.expected) && given ? given : backBuffer);
     current->Release();
 
     EXPECT_EQ(device_->SetRenderTarget(backBuffer, own), S_OK);
+    if (level) level->Release();
+    if (texture) texture->Release();
     depth->Release();
     own->Release();
     backBuffer->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, DepthSizeTest,
-                         ::testing::Values(DepthSizeCase{"Smaller", kSize / 2, kSize / 2, true, kInvalidCall},
-                                           DepthSizeCase{"Narrower", kSize / 2, kSize, true, kInvalidCall},
-                                           DepthSizeCase{"Lower", kSize, kSize / 2, true, kInvalidCall},
-                                           DepthSizeCase{"SmallerForTheCurrentTarget", kSize / 2, kSize / 2, false,
-                                                         kInvalidCall},
-                                           DepthSizeCase{"SameSize", kSize, kSize, true, S_OK},
-                                           DepthSizeCase{"Larger", kSize * 2, kSize * 2, false, S_OK}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DepthSizeTest,
+    ::testing::Values(DepthSizeCase{"Smaller", kSize / 2, kSize / 2, Target::BackBuffer, kInvalidCall},
+                      DepthSizeCase{"Narrower", kSize / 2, kSize, Target::BackBuffer, kInvalidCall},
+                      DepthSizeCase{"Lower", kSize, kSize / 2, Target::BackBuffer, kInvalidCall},
+                      DepthSizeCase{"SmallerForTheCurrentTarget", kSize / 2, kSize / 2, Target::Current, kInvalidCall},
+                      DepthSizeCase{"SameSize", kSize, kSize, Target::BackBuffer, S_OK},
+                      DepthSizeCase{"LargerForTheCurrentTarget", kSize * 2, kSize * 2, Target::Current, S_OK},
+                      DepthSizeCase{"LargerThanATextureTarget", kSize, kSize, Target::SmallTexture, S_OK}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-// A smaller render target than its depth surface is fine.
-TEST_F(DeviceFixture, SmallerRenderTargetTakesALargerDepthSurface) {
-    d8::IDirect3DTexture8* target = nullptr;
-    ASSERT_EQ(
-        device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, d8::D3DFMT_X8R8G8B8, d8::D3DPOOL_DEFAULT, &target),
-        S_OK);
-    d8::IDirect3DSurface8* level = nullptr;
-    ASSERT_EQ(target->GetSurfaceLevel(0, &level), S_OK);
-    d8::IDirect3DSurface8* backBuffer = nullptr;
-    ASSERT_EQ(device_->GetRenderTarget(&backBuffer), S_OK);
-    d8::IDirect3DSurface8* own = nullptr;
-    ASSERT_EQ(device_->GetDepthStencilSurface(&own), S_OK);
-    EXPECT_EQ(device_->SetRenderTarget(level, own), S_OK);
-    EXPECT_EQ(device_->SetRenderTarget(backBuffer, own), S_OK);
-    own->Release();
-    backBuffer->Release();
-    level->Release();
-    target->Release();
-}
+// A red quad over the whole frame, as vertices and as a triangle list's indices.
+constexpr QuadVertex kQuad[4] = {{-0.5f, -0.5f, 0.5f, 1, kRed, 0, 0},
+                                 {63.5f, -0.5f, 0.5f, 1, kRed, 0, 0},
+                                 {-0.5f, 63.5f, 0.5f, 1, kRed, 0, 0},
+                                 {63.5f, 63.5f, 0.5f, 1, kRed, 0, 0}};
+constexpr WORD kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 
 // Draws that Direct3D 8 takes where Direct3D 9 refuses them; none of them may draw from memory it was not given.
 struct DrawCase {
@@ -225,22 +226,21 @@ class TakenDrawTest : public DeviceFixture, public ::testing::WithParamInterface
 
 TEST_P(TakenDrawTest, AnsweredAsDirect3D8Does) {
     const DrawCase& c = GetParam();
-    const QuadVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, kRed, 0, 0},
-                                {63.5f, -0.5f, 0.5f, 1, kRed, 0, 0},
-                                {-0.5f, 63.5f, 0.5f, 1, kRed, 0, 0},
-                                {63.5f, 63.5f, 0.5f, 1, kRed, 0, 0}};
-    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
     d8::IDirect3DVertexBuffer8* vertexBuffer = nullptr;
-    ASSERT_EQ(device_->CreateVertexBuffer(sizeof(quad), 0, kQuadFvf, d8::D3DPOOL_MANAGED, &vertexBuffer), S_OK);
+    ASSERT_EQ(device_->CreateVertexBuffer(sizeof(kQuad), 0, kQuadFvf, d8::D3DPOOL_MANAGED, &vertexBuffer), S_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(vertexBuffer->Lock(0, 0, &data, 0), S_OK);
+    memcpy(data, kQuad, sizeof(kQuad));
+    ASSERT_EQ(vertexBuffer->Unlock(), S_OK);
     d8::IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(indices), 0, d8::D3DFMT_INDEX16, d8::D3DPOOL_MANAGED, &indexBuffer),
+    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(kQuadIndices), 0, d8::D3DFMT_INDEX16, d8::D3DPOOL_MANAGED, &indexBuffer),
               S_OK);
     ASSERT_EQ(device_->SetStreamSource(0, vertexBuffer, sizeof(QuadVertex)), S_OK);
     ASSERT_EQ(device_->SetIndices(indexBuffer, 3), S_OK);
 
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    EXPECT_EQ(c.draw(device_, quad, indices), S_OK);
+    EXPECT_EQ(c.draw(device_, kQuad, kQuadIndices), S_OK);
     ASSERT_EQ(device_->EndScene(), S_OK);
     const auto frame = ReadFrame();
     EXPECT_EQ(Pixel(frame, 32, 32), kBlack);  // one vertex over and over, or no indices: nothing to see
@@ -291,19 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // After a draw from the game's memory with indices, no index buffer and no base vertex index stay bound.
 TEST_F(DeviceFixture, IndexedUserPointerDrawForgetsTheBaseVertexIndex) {
-    const QuadVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, kRed, 0, 0},
-                                {63.5f, -0.5f, 0.5f, 1, kRed, 0, 0},
-                                {-0.5f, 63.5f, 0.5f, 1, kRed, 0, 0},
-                                {63.5f, 63.5f, 0.5f, 1, kRed, 0, 0}};
-    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
     d8::IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(indices), 0, d8::D3DFMT_INDEX16, d8::D3DPOOL_MANAGED, &indexBuffer),
+    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(kQuadIndices), 0, d8::D3DFMT_INDEX16, d8::D3DPOOL_MANAGED, &indexBuffer),
               S_OK);
     ASSERT_EQ(device_->SetIndices(indexBuffer, 5), S_OK);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    EXPECT_EQ(device_->DrawIndexedPrimitiveUP(d8::D3DPT_TRIANGLELIST, 0, 4, 2, indices, d8::D3DFMT_INDEX16, quad,
-                                              sizeof(QuadVertex)),
+    EXPECT_EQ(device_->DrawIndexedPrimitiveUP(d8::D3DPT_TRIANGLELIST, 0, 4, 2, kQuadIndices, d8::D3DFMT_INDEX16,
+                                              kQuad, sizeof(QuadVertex)),
               S_OK);
     ASSERT_EQ(device_->EndScene(), S_OK);
     EXPECT_EQ(Pixel(ReadFrame(), 32, 32), kRed);
