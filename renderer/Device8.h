@@ -7,6 +7,7 @@
 
 #include "../shared/CoreExports.h"
 #include "../shared/SharedState.h"
+#include "BaseTextureCommon.h"
 #include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
@@ -196,7 +197,7 @@ public:
     INT baseVertexIndex = 0;
     // Between a successful BeginStateBlock and EndStateBlock.
     bool recordingStateBlock = false;
-    ComPtr<IDirect3DBaseTexture8> boundTextures[kTextureStages];
+    TextureReference boundTextures[kTextureStages];
     BaseTextureCommon* boundTextureParts[kTextureStages] = {};
     ComPtr<IDirect3DStateBlock9> allStateBlock;
     DWORD gameMinFilter[kTextureStages] = {};
@@ -227,6 +228,8 @@ private:
     void RereadBoundTextures();
     bool MultiSampleAvailable(d8::D3DFORMAT format, d8::D3DMULTISAMPLE_TYPE type) const;
     void UploadBoundTextures();
+    // What a draw from the game's memory unbinds, for the draws that never reach Direct3D 9.
+    void ForgetUserPointerStreams(bool indexed);
 
     // Cleared when the device is destroyed, after the destructor has released what it holds.
     DeviceAnchorOwner anchor{this};

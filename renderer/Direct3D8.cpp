@@ -7,6 +7,7 @@
 #include "../shared/Log.h"
 #include "FpuControl.h"
 #include "Device8.h"
+#include "PresentParameters.h"
 
 namespace kelvane::d3d8 {
 
@@ -247,6 +248,7 @@ HRESULT STDMETHODCALLTYPE Direct3D8::CreateDevice(UINT Adapter, d8::D3DDEVTYPE D
         BehaviorFlags, static_cast<void*>(deviceWindow), p.BackBufferWidth, p.BackBufferHeight, int(p.Windowed),
         int(p.BackBufferFormat), int(p.EnableAutoDepthStencil), int(p.AutoDepthStencilFormat), int(p.MultiSampleType),
         int(p.SwapEffect));
+    if (!PresentParametersAccepted(p)) return kInvalidCall;
 
     // The Direct3D 9Ex device never presents and never touches the game's window: the game draws into the
     // emulated back buffer, and the presenter shows it in the game's window.
