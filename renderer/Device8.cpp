@@ -45,6 +45,8 @@ Device8::~Device8() {
     depthSurface.Reset();
     readbackSurface.Reset();
     shaders.ReleaseAll();
+    for (auto& stream : boundStreams) stream.Reset();
+    boundIndices.Reset();
     for (DWORD stage = 0; stage < kTextureStages; ++stage) {
         boundTextures[stage].Reset();
         boundTextureParts[stage] = nullptr;
@@ -255,6 +257,7 @@ HRESULT STDMETHODCALLTYPE Device8::Reset(d8::D3DPRESENT_PARAMETERS* pPresentatio
     // state only returns to what it was when the device was set up.
     if (allStateBlock) allStateBlock->Apply();
     for (DWORD stage = 0; stage < kTextureStages; ++stage) UnbindTexture(stage);
+    RereadBoundBuffers(kVertexStreams);
 
     HRESULT result = CreateBackBuffer(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, p.MultiSampleType);
     if (SUCCEEDED(result)) {

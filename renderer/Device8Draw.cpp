@@ -28,7 +28,10 @@ HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitive(d8::D3DPRIMITIVETYPE Pri
 HRESULT STDMETHODCALLTYPE Device8::DrawPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT primitive_count,
                                                    const void* data, UINT stride) {
     UploadBoundTextures();
-    return device9->DrawPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), primitive_count, data, stride);
+    const HRESULT result = device9->DrawPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), primitive_count, data, stride);
+    // A UP draw leaves stream 0 (and the indices) unbound.
+    RereadBoundBuffers(1);
+    return result;
 }
 
 HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT min_vertex_idx,
@@ -36,8 +39,11 @@ HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitiveUP(d8::D3DPRIMITIVETYPE p
                                                           const void* index_data, d8::D3DFORMAT index_format,
                                                           const void* data, UINT stride) {
     UploadBoundTextures();
-    return device9->DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), min_vertex_idx, vertex_count,
-                                           primitive_count, index_data, D3DFORMAT(index_format), data, stride);
+    const HRESULT result =
+        device9->DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), min_vertex_idx, vertex_count,
+                                        primitive_count, index_data, D3DFORMAT(index_format), data, stride);
+    RereadBoundBuffers(1);
+    return result;
 }
 
 HRESULT STDMETHODCALLTYPE Device8::ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
