@@ -130,6 +130,9 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
     } else {
         device9->SetDepthStencilSurface(nullptr);
     }
+    // Direct3D 8 starts (and resets) with depth testing on exactly when it made the depth surface; the
+    // Direct3D 9 device was made without one, so its default is off.
+    device9->SetRenderState(D3DRS_ZENABLE, presentParameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE);
 
     // The core caps its render size with these.
     if (sharedState) {

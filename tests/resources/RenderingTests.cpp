@@ -116,6 +116,36 @@ TEST_F(RenderingTest, DepthBufferKeepsTheNearerQuad) {
     EXPECT_EQ(Pixel(frame, 50, 10), kBlue);
 }
 
+// Direct3D 8 starts and resets with depth testing on exactly when it makes the automatic depth surface, although
+// the Direct3D 9 device beneath has none of its own: a game that never sets D3DRS_ZENABLE gets its depth test.
+TEST_F(RenderingTest, DepthTestIsOnAfterAResetExactlyWithAnAutomaticDepthSurface) {
+    for (const BOOL autoDepth : {TRUE, FALSE, TRUE}) {
+        SCOPED_TRACE(autoDepth ? "with an automatic depth surface" : "without");
+        d8::D3DPRESENT_PARAMETERS parameters = {};
+        parameters.BackBufferWidth = kSize;
+        parameters.BackBufferHeight = kSize;
+        parameters.BackBufferFormat = d8::D3DFMT_X8R8G8B8;
+        parameters.BackBufferCount = 1;
+        parameters.SwapEffect = d8::D3DSWAPEFFECT_DISCARD;
+        parameters.hDeviceWindow = window_;
+        parameters.Windowed = TRUE;
+        parameters.EnableAutoDepthStencil = autoDepth;
+        parameters.AutoDepthStencilFormat = d8::D3DFMT_D24S8;
+        ASSERT_EQ(device_->Reset(&parameters), S_OK);
+        DWORD zEnable = 7;
+        ASSERT_EQ(device_->GetRenderState(d8::D3DRS_ZENABLE, &zEnable), S_OK);
+        EXPECT_EQ(zEnable, autoDepth ? DWORD(D3DZB_TRUE) : DWORD(D3DZB_FALSE));
+
+        device_->SetRenderState(d8::D3DRS_CULLMODE, D3DCULL_NONE);
+        device_->SetVertexShader(kQuadFvf);
+        UseDiffuseOnly();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | (autoDepth ? D3DCLEAR_ZBUFFER : 0), kBlack, 1.0f, 0);
+        DrawQuad(0, 0, 64, 64, kRed, 0.2f);
+        DrawQuad(0, 0, 32, 64, kGreen, 0.8f);  // behind the red quad
+        EXPECT_EQ(Pixel(ReadFrame(), 10, 10), autoDepth ? kRed : kGreen);
+    }
+}
+
 TEST_F(RenderingTest, StencilMasksTheSecondDraw) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, kBlack, 1.0f, 0);
     device_->SetRenderState(d8::D3DRS_STENCILENABLE, TRUE);
