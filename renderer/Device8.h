@@ -7,6 +7,7 @@
 
 #include "../shared/CoreExports.h"
 #include "../shared/SharedState.h"
+#include "BaseTextureCommon.h"
 #include "Buffer8.h"
 #include "ComPtr.h"
 #include "D3D8Interfaces.h"
@@ -201,7 +202,7 @@ public:
     BufferBinding<IndexBuffer8> boundIndices;
     // Between a successful BeginStateBlock and EndStateBlock.
     bool recordingStateBlock = false;
-    ComPtr<IDirect3DBaseTexture8> boundTextures[kTextureStages];
+    TextureReference boundTextures[kTextureStages];
     BaseTextureCommon* boundTextureParts[kTextureStages] = {};
     ComPtr<IDirect3DStateBlock9> allStateBlock;
     DWORD gameMinFilter[kTextureStages] = {};
