@@ -121,16 +121,7 @@ TEST_F(RenderingTest, DepthBufferKeepsTheNearerQuad) {
 TEST_F(RenderingTest, DepthTestIsOnAfterAResetExactlyWithAnAutomaticDepthSurface) {
     for (const BOOL autoDepth : {TRUE, FALSE, TRUE}) {
         SCOPED_TRACE(autoDepth ? "with an automatic depth surface" : "without");
-        d8::D3DPRESENT_PARAMETERS parameters = {};
-        parameters.BackBufferWidth = kSize;
-        parameters.BackBufferHeight = kSize;
-        parameters.BackBufferFormat = d8::D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = d8::D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window_;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = autoDepth;
-        parameters.AutoDepthStencilFormat = d8::D3DFMT_D24S8;
+        d8::D3DPRESENT_PARAMETERS parameters = WindowedParameters(autoDepth);
         ASSERT_EQ(device_->Reset(&parameters), S_OK);
         DWORD zEnable = 7;
         ASSERT_EQ(device_->GetRenderState(d8::D3DRS_ZENABLE, &zEnable), S_OK);
