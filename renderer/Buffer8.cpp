@@ -92,12 +92,12 @@ HRESULT Buffer8<I8, I9, Desc>::FreePrivateData(REFGUID refguid) {
 
 template <typename I8, typename I9, typename Desc>
 DWORD Buffer8<I8, I9, Desc>::SetPriority(DWORD PriorityNew) {
-    return buffer_->SetPriority(PriorityNew);
+    return priority_.Set(poolAsked_, buffer_.Get(), PriorityNew);
 }
 
 template <typename I8, typename I9, typename Desc>
 DWORD Buffer8<I8, I9, Desc>::GetPriority() {
-    return buffer_->GetPriority();
+    return priority_.Get();
 }
 
 template <typename I8, typename I9, typename Desc>

@@ -4,6 +4,7 @@
 #include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
+#include "ResourcePriority.h"
 
 namespace kelvane::d3d8 {
 
@@ -42,6 +43,7 @@ private:
     DWORD usage_;
     D3DPOOL poolAsked_;
     UINT length_;
+    ResourcePriority priority_;
 };
 
 using VertexBuffer8 = Buffer8<IDirect3DVertexBuffer8, IDirect3DVertexBuffer9, d8::D3DVERTEXBUFFER_DESC>;

@@ -47,6 +47,22 @@ bool IsOfferedBackBufferFormat(d8::D3DFORMAT format) {
 
 }  // namespace
 
+// The bits each caps field has in Direct3D 8. Direct3D 9 added bits to these fields (scissor test, depth bias,
+// two-sided stencil, blend factor, sphere-map texture generation...) that a Direct3D 8 game cannot ask for, and
+// in the filter caps it gave two of Direct3D 8's bits another meaning: its pyramidal and Gaussian quad
+// magnification filters sit where Direct3D 8 keeps the flat and Gaussian cubic ones, which would send the game
+// to filters Direct3D 9 does not have.
+constexpr DWORD kCapsBits8 = 0x00020000u;                 // read scanline
+constexpr DWORD kCaps3Bits8 = 0x8000003Fu;                // reserved, alpha full-screen flip or discard
+constexpr DWORD kPrimitiveMiscCapsBits8 = 0x00001FF6u;    // mask Z ... null reference
+constexpr DWORD kRasterCapsBits8 = 0x00F7F199u;           // dither ... stretch-blit multisample
+constexpr DWORD kBlendCapsBits8 = 0x00001FFFu;            // zero ... both inverse source alpha
+constexpr DWORD kTextureCapsBits8 = 0x0007EDE7u;          // perspective ... volume map power of two
+constexpr DWORD kTextureFilterCapsBits8 = 0x07030700u;    // point, linear, anisotropic min/mip/mag
+constexpr DWORD kLineCapsBits8 = 0x0000001Fu;             // texture, Z test, blend, alpha compare, fog
+constexpr DWORD kStencilCapsBits8 = 0x000000FFu;          // keep ... decrement
+constexpr DWORD kVertexProcessingCapsBits8 = 0x000000FBu; // texgen ... no UBYTE4 declarations
+
 void ClampCaps(D3DCAPS9& caps) {
     caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
     caps.VertexShaderVersion = std::min<DWORD>(caps.VertexShaderVersion, 0xFFFE0101u);
@@ -54,6 +70,19 @@ void ClampCaps(D3DCAPS9& caps) {
     caps.MaxVertexShaderConst = std::min<DWORD>(caps.MaxVertexShaderConst, 256u);
     // Bits 30 and 31 (automatic mipmaps, shared resources) mean nothing to Direct3D 8.
     caps.Caps2 = (caps.Caps2 & 0x3FF7FFFFu) | 0x00080000u;
+    caps.Caps &= kCapsBits8;
+    caps.Caps3 &= kCaps3Bits8;
+    caps.PrimitiveMiscCaps &= kPrimitiveMiscCapsBits8;
+    caps.RasterCaps &= kRasterCapsBits8;
+    caps.SrcBlendCaps &= kBlendCapsBits8;
+    caps.DestBlendCaps &= kBlendCapsBits8;
+    caps.TextureCaps &= kTextureCapsBits8;
+    caps.TextureFilterCaps &= kTextureFilterCapsBits8;
+    caps.CubeTextureFilterCaps &= kTextureFilterCapsBits8;
+    caps.VolumeTextureFilterCaps &= kTextureFilterCapsBits8;
+    caps.LineCaps &= kLineCapsBits8;
+    caps.StencilCaps &= kStencilCapsBits8;
+    caps.VertexProcessingCaps &= kVertexProcessingCapsBits8;
 }
 
 void CopyCaps8(const D3DCAPS9& caps9, D3DCAPS8* caps8) { std::memcpy(caps8, &caps9, sizeof(D3DCAPS8)); }

@@ -5,6 +5,7 @@
 
 #include "BaseTextureCommon.h"
 #include "D3D8Interfaces.h"
+#include "ResourcePriority.h"
 #include "WrapperData.h"
 
 namespace kelvane::d3d8 {
@@ -44,8 +45,10 @@ public:
         return typed_->GetPrivateData(refguid, pData, pSizeOfData);
     }
     HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return typed_->FreePrivateData(refguid); }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return typed_->SetPriority(PriorityNew); }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return typed_->GetPriority(); }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override {
+        return priority_.Set(PoolAsked(), typed_, PriorityNew);
+    }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return priority_.Get(); }
     void STDMETHODCALLTYPE PreLoad() override {
         FlushUpload();
         typed_->PreLoad();
@@ -101,6 +104,7 @@ private:
     T9* typedShadow_;
     DWORD levelCount_;
     std::vector<Child*> children_;
+    ResourcePriority priority_;
 };
 
 }  // namespace kelvane::d3d8

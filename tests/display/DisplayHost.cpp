@@ -44,8 +44,10 @@
 #include "engine/ViewportModel.h"
 #include "engine/WindowsViewport.h"
 #include "shared/SharedState.h"
+#include "tests/support/TextSplit.h"
 
 using namespace standin;
+using kelvane::test::Split;
 
 namespace {
 
@@ -230,21 +232,6 @@ void ClientPointToScreen(int x, int y, POINT& screen) {
     GetWindowInfo(GameWindow(), &info);
     screen.x = info.rcClient.left + x;
     screen.y = info.rcClient.top + y;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string current;
-    for (char c : text) {
-        if (c == separator) {
-            parts.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    parts.push_back(current);
-    return parts;
 }
 
 std::string Trim(const std::string& text) {

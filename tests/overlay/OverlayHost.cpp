@@ -48,8 +48,10 @@
 #include "engine/WindowsViewport.h"
 #include "shared/SharedState.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TextSplit.h"
 
 using namespace standin;
+using kelvane::test::Split;
 
 namespace {
 
@@ -207,21 +209,6 @@ void TakeForeground() {
 }
 
 unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string current;
-    for (char c : text) {
-        if (c == separator) {
-            parts.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    parts.push_back(current);
-    return parts;
-}
 
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;

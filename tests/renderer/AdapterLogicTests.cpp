@@ -262,6 +262,45 @@ TEST_F(AdapterLogic, CapsAreClampedToShaderModelOneAndWindowedPresentation) {
     EXPECT_EQ(d3d->GetDeviceCaps(0, d8::D3DDEVTYPE_HAL, nullptr), kInvalidCall);
 }
 
+// A driver that reports every bit of Direct3D 9 shows the game only the bits Direct3D 8 has; Direct3D 9's quad
+// magnification filters must not read as Direct3D 8's cubic ones (D3DTEXF_FLATCUBIC is no filter of Direct3D 9).
+TEST_F(AdapterLogic, CapsBitsDirect3D8DoesNotHaveAreCleared) {
+    const struct {
+        const char* field;
+        DWORD D3DCAPS9::* caps9;
+        DWORD d8::D3DCAPS8::* caps8;
+        DWORD kept;
+    } fields[] = {
+        {"Caps", &D3DCAPS9::Caps, &d8::D3DCAPS8::Caps, 0x00020000},
+        {"Caps3", &D3DCAPS9::Caps3, &d8::D3DCAPS8::Caps3, 0x8000003F},
+        {"PrimitiveMiscCaps", &D3DCAPS9::PrimitiveMiscCaps, &d8::D3DCAPS8::PrimitiveMiscCaps, 0x00001FF6},
+        {"RasterCaps", &D3DCAPS9::RasterCaps, &d8::D3DCAPS8::RasterCaps, 0x00F7F199},
+        {"SrcBlendCaps", &D3DCAPS9::SrcBlendCaps, &d8::D3DCAPS8::SrcBlendCaps, 0x00001FFF},
+        {"DestBlendCaps", &D3DCAPS9::DestBlendCaps, &d8::D3DCAPS8::DestBlendCaps, 0x00001FFF},
+        {"TextureCaps", &D3DCAPS9::TextureCaps, &d8::D3DCAPS8::TextureCaps, 0x0007EDE7},
+        {"TextureFilterCaps", &D3DCAPS9::TextureFilterCaps, &d8::D3DCAPS8::TextureFilterCaps, 0x07030700},
+        {"CubeTextureFilterCaps", &D3DCAPS9::CubeTextureFilterCaps, &d8::D3DCAPS8::CubeTextureFilterCaps,
+         0x07030700},
+        {"VolumeTextureFilterCaps", &D3DCAPS9::VolumeTextureFilterCaps, &d8::D3DCAPS8::VolumeTextureFilterCaps,
+         0x07030700},
+        {"LineCaps", &D3DCAPS9::LineCaps, &d8::D3DCAPS8::LineCaps, 0x0000001F},
+        {"StencilCaps", &D3DCAPS9::StencilCaps, &d8::D3DCAPS8::StencilCaps, 0x000000FF},
+        {"VertexProcessingCaps", &D3DCAPS9::VertexProcessingCaps, &d8::D3DCAPS8::VertexProcessingCaps, 0x000000FB},
+        // Fields whose bits are the same in both versions pass whole.
+        {"DevCaps", &D3DCAPS9::DevCaps, &d8::D3DCAPS8::DevCaps, 0xFFFFFFFF},
+        {"TextureOpCaps", &D3DCAPS9::TextureOpCaps, &d8::D3DCAPS8::TextureOpCaps, 0xFFFFFFFF},
+    };
+    for (const auto& field : fields) {
+        D3DCAPS9& caps = fake.adapters[0].caps;
+        caps = {};
+        caps.*field.caps9 = 0xFFFFFFFF;
+        d8::D3DCAPS8 out;
+        std::memset(&out, 0xCD, sizeof(out));
+        ASSERT_EQ(d3d->GetDeviceCaps(0, d8::D3DDEVTYPE_HAL, &out), kD3DOk);
+        EXPECT_EQ(out.*field.caps8, field.kept) << field.field;
+    }
+}
+
 TEST_F(AdapterLogic, CheckDeviceTypeAcceptsOnlyTheFormatsItCanShowAndAsksForWindowedX8R8G8B8) {
     struct {
         UINT format;

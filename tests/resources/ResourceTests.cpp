@@ -496,6 +496,70 @@ TEST_F(DeviceFixture, OnlyManagedTexturesHaveAShadow) {
     plain->Release();
 }
 
+// Only the managed pool keeps a priority; the renderer's managed resources live in Direct3D 9's default pool,
+// which kept none, so the game read 0 back for every managed texture and buffer.
+TEST_F(DeviceFixture, OnlyManagedResourcesKeepTheirPriority) {
+    using Make = d8::IDirect3DResource8* (*)(IDirect3DDevice8*, d8::D3DPOOL);
+    const struct {
+        const char* kind;
+        Make make;
+        bool scratch;  // the kind exists in the scratch pool
+    } kinds[] = {
+        {"texture",
+         [](IDirect3DDevice8* device, d8::D3DPOOL pool) -> d8::IDirect3DResource8* {
+             d8::IDirect3DTexture8* texture = nullptr;
+             device->CreateTexture(16, 16, 0, 0, d8::D3DFMT_X8R8G8B8, pool, &texture);
+             return texture;
+         },
+         true},
+        {"cube texture",
+         [](IDirect3DDevice8* device, d8::D3DPOOL pool) -> d8::IDirect3DResource8* {
+             d8::IDirect3DCubeTexture8* texture = nullptr;
+             device->CreateCubeTexture(16, 1, 0, d8::D3DFMT_X8R8G8B8, pool, &texture);
+             return texture;
+         },
+         true},
+        {"volume texture",
+         [](IDirect3DDevice8* device, d8::D3DPOOL pool) -> d8::IDirect3DResource8* {
+             d8::IDirect3DVolumeTexture8* texture = nullptr;
+             device->CreateVolumeTexture(8, 8, 4, 1, 0, d8::D3DFMT_X8R8G8B8, pool, &texture);
+             return texture;
+         },
+         true},
+        {"vertex buffer",
+         [](IDirect3DDevice8* device, d8::D3DPOOL pool) -> d8::IDirect3DResource8* {
+             d8::IDirect3DVertexBuffer8* buffer = nullptr;
+             device->CreateVertexBuffer(256, 0, 0, pool, &buffer);
+             return buffer;
+         },
+         false},
+        {"index buffer",
+         [](IDirect3DDevice8* device, d8::D3DPOOL pool) -> d8::IDirect3DResource8* {
+             d8::IDirect3DIndexBuffer8* buffer = nullptr;
+             device->CreateIndexBuffer(256, 0, d8::D3DFMT_INDEX16, pool, &buffer);
+             return buffer;
+         },
+         false},
+    };
+    const d8::D3DPOOL pools[] = {d8::D3DPOOL_DEFAULT, d8::D3DPOOL_MANAGED, d8::D3DPOOL_SYSTEMMEM,
+                                 d8::D3DPOOL_SCRATCH};
+    for (const auto& kind : kinds) {
+        for (d8::D3DPOOL pool : pools) {
+            if (pool == d8::D3DPOOL_SCRATCH && !kind.scratch) continue;
+            SCOPED_TRACE(testing::Message() << kind.kind << " in pool " << int(pool));
+            d8::IDirect3DResource8* resource = kind.make(device_, pool);
+            ASSERT_NE(resource, nullptr);
+            const DWORD kept = pool == d8::D3DPOOL_MANAGED ? 7 : 0;
+            EXPECT_EQ(resource->GetPriority(), 0u);
+            EXPECT_EQ(resource->SetPriority(7), 0u);
+            EXPECT_EQ(resource->GetPriority(), kept);
+            EXPECT_EQ(resource->SetPriority(2), kept);
+            EXPECT_EQ(resource->GetPriority(), pool == d8::D3DPOOL_MANAGED ? 2u : 0u);
+            resource->Release();
+        }
+    }
+}
+
 TEST_F(DeviceFixture, ForcedAnisotropyFollowsTheSetting) {
     IDirect3DDevice9Ex* device9 = Renderer()->device9.Get();
     DWORD value = 0;
