@@ -1,5 +1,7 @@
 #include "BaseTextureCommon.h"
 
+#include <unordered_map>
+
 #include "../shared/Log.h"
 #include "CubeTexture8.h"
 #include "Device8.h"
@@ -63,17 +65,58 @@ void BaseTextureCommon::Upload() {
     uploadFailureLogged_ = false;
 }
 
+namespace {
+
+struct WrapperRegistry {
+    SRWLOCK lock = SRWLOCK_INIT;
+    std::unordered_map<IDirect3DBaseTexture8*, BaseTextureCommon*> parts;
+};
+
+WrapperRegistry& Registry() {
+    static WrapperRegistry registry;
+    return registry;
+}
+
+}  // namespace
+
+void BaseTextureCommon::Register(IDirect3DBaseTexture8* wrapper, BaseTextureCommon* part) {
+    WrapperRegistry& registry = Registry();
+    AcquireSRWLockExclusive(&registry.lock);
+    registry.parts[wrapper] = part;
+    ReleaseSRWLockExclusive(&registry.lock);
+}
+
+void BaseTextureCommon::Unregister(IDirect3DBaseTexture8* wrapper) {
+    WrapperRegistry& registry = Registry();
+    AcquireSRWLockExclusive(&registry.lock);
+    registry.parts.erase(wrapper);
+    ReleaseSRWLockExclusive(&registry.lock);
+}
+
 BaseTextureCommon* CommonPartOf(IDirect3DBaseTexture8* texture) {
     if (!texture) return nullptr;
-    switch (texture->GetType()) {
-    case d8::D3DRTYPE_TEXTURE:
-        return static_cast<Texture8*>(static_cast<IDirect3DTexture8*>(texture));
-    case d8::D3DRTYPE_VOLUMETEXTURE:
-        return static_cast<VolumeTexture8*>(static_cast<IDirect3DVolumeTexture8*>(texture));
-    case d8::D3DRTYPE_CUBETEXTURE:
-        return static_cast<CubeTexture8*>(static_cast<IDirect3DCubeTexture8*>(texture));
-    default:
-        return nullptr;
+    WrapperRegistry& registry = Registry();
+    AcquireSRWLockShared(&registry.lock);
+    const auto found = registry.parts.find(texture);
+    BaseTextureCommon* part = found == registry.parts.end() ? nullptr : found->second;
+    ReleaseSRWLockShared(&registry.lock);
+    return part;
+}
+
+void TextureReference::Hold(IDirect3DBaseTexture8* texture, BaseTextureCommon* part) {
+    if (part) {
+        part->AddRefWrapper();
+    } else if (texture) {
+        texture->AddRef();
+    }
+    IDirect3DBaseTexture8* const oldTexture = texture_;
+    BaseTextureCommon* const oldPart = part_;
+    texture_ = texture;
+    part_ = part;
+    if (oldPart) {
+        oldPart->ReleaseWrapper();
+    } else if (oldTexture) {
+        oldTexture->Release();
     }
 }
 

@@ -37,12 +37,22 @@ public:
     D3DPOOL PoolAsked() const { return poolAsked_; }
     bool IsDirty() const { return dirty_; }
 
+    // The wrapper's own count, reached without the game's interface: the game may have replaced the table of
+    // a texture it holds, and Direct3D 8 never calls through that table.
+    virtual ULONG AddRefWrapper() = 0;
+    virtual ULONG ReleaseWrapper() = 0;
+
 protected:
     // Takes over the references on the texture and the shadow; the texture kinds tag the texture.
     BaseTextureCommon(Device8* device, IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9* shadow,
                       D3DPOOL poolAsked);
 
     Device8* LiveDevice() const { return anchor_ ? anchor_->device : nullptr; }
+
+    // Every live texture wrapper is known by the interface pointer the game holds, so that its common part is
+    // found without a call through the game's interface.
+    static void Register(IDirect3DBaseTexture8* wrapper, BaseTextureCommon* part);
+    static void Unregister(IDirect3DBaseTexture8* wrapper);
 
     DeviceAnchorPtr anchor_;
 
@@ -58,7 +68,28 @@ private:
     ComPtr<IDirect3DTexture9> replacement_;
 };
 
-// The common part of a texture wrapper of the renderer's, or null when the object is no texture.
+// The common part of a texture wrapper of the renderer's, or null when the object is no texture. Nothing of
+// the object is read: it is looked up among the live wrappers.
 BaseTextureCommon* CommonPartOf(IDirect3DBaseTexture8* texture);
+
+// One reference on an object the game handed in as a texture. Our own textures are counted through their
+// common part, never through the game's interface; any other object through its interface.
+class TextureReference {
+public:
+    TextureReference() = default;
+    ~TextureReference() { Reset(); }
+    TextureReference(const TextureReference&) = delete;
+    TextureReference& operator=(const TextureReference&) = delete;
+
+    IDirect3DBaseTexture8* Get() const { return texture_; }
+    // Takes a new reference on the texture (part: its common part, null for an object that is no texture of
+    // ours) and gives back the one held before.
+    void Hold(IDirect3DBaseTexture8* texture, BaseTextureCommon* part);
+    void Reset() { Hold(nullptr, nullptr); }
+
+private:
+    IDirect3DBaseTexture8* texture_ = nullptr;
+    BaseTextureCommon* part_ = nullptr;
+};
 
 }  // namespace kelvane::d3d8

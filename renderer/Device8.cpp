@@ -8,6 +8,7 @@
 #include "CoreBinding.h"
 #include "Direct3D8.h"
 #include "FpuControl.h"
+#include "PresentParameters.h"
 #include "Presenter.h"
 #include "Surface8.h"
 
@@ -248,6 +249,8 @@ HRESULT STDMETHODCALLTYPE Device8::Reset(d8::D3DPRESENT_PARAMETERS* pPresentatio
     Log("Reset %ux%u windowed=%d fmt=%d depth=%d/%d ms=%d swap=%d interval=%u", p.BackBufferWidth, p.BackBufferHeight,
         int(p.Windowed), int(p.BackBufferFormat), int(p.EnableAutoDepthStencil), int(p.AutoDepthStencilFormat),
         int(p.MultiSampleType), int(p.SwapEffect), p.FullScreen_PresentationInterval);
+    // Refused before anything changes: the device keeps its back buffer and state.
+    if (!PresentParametersAccepted(p)) return kInvalidCall;
 
     ReleaseBackBuffer();
     presentParameters = p;

@@ -7,6 +7,7 @@
 
 #include "../shared/CoreExports.h"
 #include "../shared/SharedState.h"
+#include "BaseTextureCommon.h"
 #include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
@@ -196,7 +197,7 @@ public:
     INT baseVertexIndex = 0;
     // Between a successful BeginStateBlock and EndStateBlock.
     bool recordingStateBlock = false;
-    ComPtr<IDirect3DBaseTexture8> boundTextures[kTextureStages];
+    TextureReference boundTextures[kTextureStages];
     BaseTextureCommon* boundTextureParts[kTextureStages] = {};
     ComPtr<IDirect3DStateBlock9> allStateBlock;
     DWORD gameMinFilter[kTextureStages] = {};

@@ -153,8 +153,7 @@ void Device8::RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, 
         boundTextureParts[stage] = part;
         return;
     }
-    if (texture) texture->AddRef();
-    boundTextures[stage].Reset(texture);
+    boundTextures[stage].Hold(texture, part);
     boundTextureParts[stage] = part;
 }
 
@@ -171,7 +170,11 @@ HRESULT STDMETHODCALLTYPE Device8::SetTexture(DWORD Stage, d8::IDirect3DBaseText
 HRESULT STDMETHODCALLTYPE Device8::GetTexture(DWORD Stage, d8::IDirect3DBaseTexture8** ppTexture) {
     if (!ppTexture || Stage >= kTextureStages) return kInvalidCall;
     *ppTexture = boundTextures[Stage].Get();
-    if (*ppTexture) (*ppTexture)->AddRef();
+    if (BaseTextureCommon* part = boundTextureParts[Stage]) {
+        part->AddRefWrapper();
+    } else if (*ppTexture) {
+        (*ppTexture)->AddRef();
+    }
     return kD3DOk;
 }
 

@@ -7,6 +7,7 @@
 #include "../shared/Log.h"
 #include "FpuControl.h"
 #include "Device8.h"
+#include "PresentParameters.h"
 
 namespace kelvane::d3d8 {
 
@@ -52,16 +53,29 @@ bool IsOfferedBackBufferFormat(d8::D3DFORMAT format) {
 // in the filter caps it gave two of Direct3D 8's bits another meaning: its pyramidal and Gaussian quad
 // magnification filters sit where Direct3D 8 keeps the flat and Gaussian cubic ones, which would send the game
 // to filters Direct3D 9 does not have.
-constexpr DWORD kCapsBits8 = 0x00020000u;                 // read scanline
-constexpr DWORD kCaps3Bits8 = 0x8000003Fu;                // reserved, alpha full-screen flip or discard
-constexpr DWORD kPrimitiveMiscCapsBits8 = 0x00001FF6u;    // mask Z ... null reference
-constexpr DWORD kRasterCapsBits8 = 0x00F7F199u;           // dither ... stretch-blit multisample
-constexpr DWORD kBlendCapsBits8 = 0x00001FFFu;            // zero ... both inverse source alpha
-constexpr DWORD kTextureCapsBits8 = 0x0007EDE7u;          // perspective ... volume map power of two
-constexpr DWORD kTextureFilterCapsBits8 = 0x07030700u;    // point, linear, anisotropic min/mip/mag
-constexpr DWORD kLineCapsBits8 = 0x0000001Fu;             // texture, Z test, blend, alpha compare, fog
-constexpr DWORD kStencilCapsBits8 = 0x000000FFu;          // keep ... decrement
-constexpr DWORD kVertexProcessingCapsBits8 = 0x000000FBu; // texgen ... no UBYTE4 declarations
+namespace {
+
+struct CapsBits8 {
+    DWORD D3DCAPS9::* field;
+    DWORD bits;
+};
+constexpr CapsBits8 kCapsBits8[] = {
+    {&D3DCAPS9::Caps, 0x00020000u},                     // read scanline
+    {&D3DCAPS9::Caps3, 0x8000003Fu},                    // reserved, alpha full-screen flip or discard
+    {&D3DCAPS9::PrimitiveMiscCaps, 0x00001FF6u},        // mask Z ... null reference
+    {&D3DCAPS9::RasterCaps, 0x00F7F199u},               // dither ... stretch-blit multisample
+    {&D3DCAPS9::SrcBlendCaps, 0x00001FFFu},             // zero ... both inverse source alpha
+    {&D3DCAPS9::DestBlendCaps, 0x00001FFFu},            // zero ... both inverse source alpha
+    {&D3DCAPS9::TextureCaps, 0x0007EDE7u},              // perspective ... volume map power of two
+    {&D3DCAPS9::TextureFilterCaps, 0x07030700u},        // point, linear, anisotropic min/mip/mag
+    {&D3DCAPS9::CubeTextureFilterCaps, 0x07030700u},    // the same
+    {&D3DCAPS9::VolumeTextureFilterCaps, 0x07030700u},  // the same
+    {&D3DCAPS9::LineCaps, 0x0000001Fu},                 // texture, Z test, blend, alpha compare, fog
+    {&D3DCAPS9::StencilCaps, 0x000000FFu},              // keep ... decrement
+    {&D3DCAPS9::VertexProcessingCaps, 0x000000FBu},     // texgen ... no UBYTE4 declarations
+};
+
+}  // namespace
 
 void ClampCaps(D3DCAPS9& caps) {
     caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
@@ -70,19 +84,7 @@ void ClampCaps(D3DCAPS9& caps) {
     caps.MaxVertexShaderConst = std::min<DWORD>(caps.MaxVertexShaderConst, 256u);
     // Bits 30 and 31 (automatic mipmaps, shared resources) mean nothing to Direct3D 8.
     caps.Caps2 = (caps.Caps2 & 0x3FF7FFFFu) | 0x00080000u;
-    caps.Caps &= kCapsBits8;
-    caps.Caps3 &= kCaps3Bits8;
-    caps.PrimitiveMiscCaps &= kPrimitiveMiscCapsBits8;
-    caps.RasterCaps &= kRasterCapsBits8;
-    caps.SrcBlendCaps &= kBlendCapsBits8;
-    caps.DestBlendCaps &= kBlendCapsBits8;
-    caps.TextureCaps &= kTextureCapsBits8;
-    caps.TextureFilterCaps &= kTextureFilterCapsBits8;
-    caps.CubeTextureFilterCaps &= kTextureFilterCapsBits8;
-    caps.VolumeTextureFilterCaps &= kTextureFilterCapsBits8;
-    caps.LineCaps &= kLineCapsBits8;
-    caps.StencilCaps &= kStencilCapsBits8;
-    caps.VertexProcessingCaps &= kVertexProcessingCapsBits8;
+    for (const CapsBits8& kept : kCapsBits8) caps.*kept.field &= kept.bits;
 }
 
 void CopyCaps8(const D3DCAPS9& caps9, D3DCAPS8* caps8) { std::memcpy(caps8, &caps9, sizeof(D3DCAPS8)); }
@@ -246,6 +248,7 @@ HRESULT STDMETHODCALLTYPE Direct3D8::CreateDevice(UINT Adapter, d8::D3DDEVTYPE D
         BehaviorFlags, static_cast<void*>(deviceWindow), p.BackBufferWidth, p.BackBufferHeight, int(p.Windowed),
         int(p.BackBufferFormat), int(p.EnableAutoDepthStencil), int(p.AutoDepthStencilFormat), int(p.MultiSampleType),
         int(p.SwapEffect));
+    if (!PresentParametersAccepted(p)) return kInvalidCall;
 
     // The Direct3D 9Ex device never presents and never touches the game's window: the game draws into the
     // emulated back buffer, and the presenter shows it in the game's window.

@@ -60,6 +60,9 @@ public:
     DWORD STDMETHODCALLTYPE GetLOD() override { return typed_->GetLOD(); }
     DWORD STDMETHODCALLTYPE GetLevelCount() override { return typed_->GetLevelCount(); }
 
+    ULONG AddRefWrapper() override { return TextureBase::AddRef(); }
+    ULONG ReleaseWrapper() override { return TextureBase::Release(); }
+
     T9* Typed() const { return typed_; }
     T9* TypedShadow() const { return typedShadow_; }
 
@@ -72,9 +75,11 @@ protected:
           levelCount_(texture->GetLevelCount()),
           children_(childCount, nullptr) {
         TagWrapper(typed_, static_cast<T*>(this));
+        Register(static_cast<T*>(this), this);
     }
 
     ~TextureBase() override {
+        Unregister(static_cast<T*>(this));
         for (Child* child : children_) {
             if (child) child->DestroyLevel();
         }

@@ -358,6 +358,7 @@ TEST_F(AdapterLogic, QueryInterfaceGivesTheObjectForItsOwnInterfacesOnly) {
 
 TEST_F(AdapterLogic, CreateDeviceRefusesMissingParametersOrOutAndClearsTheOut) {
     d8::D3DPRESENT_PARAMETERS parameters = {};
+    parameters.SwapEffect = d8::D3DSWAPEFFECT_DISCARD;
     d8::IDirect3DDevice8* device = reinterpret_cast<d8::IDirect3DDevice8*>(1);
     EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, nullptr, 0, nullptr, &device), kInvalidCall);
     EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, nullptr, 0, &parameters, nullptr), kInvalidCall);
@@ -365,6 +366,53 @@ TEST_F(AdapterLogic, CreateDeviceRefusesMissingParametersOrOutAndClearsTheOut) {
     // The fake cannot make devices: the failure comes back, the out is null and nothing survives.
     EXPECT_EQ(d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, nullptr, 0, &parameters, &device), E_NOTIMPL);
     EXPECT_EQ(device, nullptr);
+}
+
+// Present parameters Direct3D 8 refuses are refused before any Direct3D 9 device is asked for; those it takes
+// reach the (failing) fake.
+TEST_F(AdapterLogic, CreateDeviceRefusesThePresentParametersDirect3D8Refuses) {
+    struct Case {
+        BOOL windowed;
+        UINT backBuffers;
+        DWORD swap;
+        UINT interval;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {TRUE, 1, 0, 0, false},
+        {FALSE, 1, 0, 0, false},
+        {TRUE, 1, d8::D3DSWAPEFFECT_COPY_VSYNC + 1, 0, false},
+        {TRUE, 4, d8::D3DSWAPEFFECT_DISCARD, 0, false},
+        {FALSE, 4, d8::D3DSWAPEFFECT_FLIP, 0, false},
+        {TRUE, 2, d8::D3DSWAPEFFECT_COPY, 0, false},
+        {FALSE, 2, d8::D3DSWAPEFFECT_COPY_VSYNC, 0, false},
+        {FALSE, 2, d8::D3DSWAPEFFECT_DISCARD, 3, false},
+        {FALSE, 2, d8::D3DSWAPEFFECT_DISCARD, 0x80000001, false},
+        {TRUE, 0, d8::D3DSWAPEFFECT_COPY, 0, true},
+        {TRUE, 1, d8::D3DSWAPEFFECT_COPY_VSYNC, 0, true},
+        {FALSE, 3, d8::D3DSWAPEFFECT_DISCARD, 0, true},
+        {FALSE, 2, d8::D3DSWAPEFFECT_FLIP, D3DPRESENT_INTERVAL_IMMEDIATE, true},
+        {FALSE, 2, d8::D3DSWAPEFFECT_FLIP, D3DPRESENT_INTERVAL_FOUR, true},
+        // The interval is looked at only for full screen.
+        {TRUE, 1, d8::D3DSWAPEFFECT_DISCARD, 3, true},
+    };
+    int requests = 0;
+    for (const Case& c : cases) {
+        d8::D3DPRESENT_PARAMETERS parameters = {};
+        parameters.BackBufferFormat = d8::D3DFMT_X8R8G8B8;
+        parameters.Windowed = c.windowed;
+        parameters.BackBufferCount = c.backBuffers;
+        parameters.SwapEffect = static_cast<d8::D3DSWAPEFFECT>(c.swap);
+        parameters.FullScreen_PresentationInterval = c.interval;
+        d8::IDirect3DDevice8* device = reinterpret_cast<d8::IDirect3DDevice8*>(1);
+        const HRESULT result = d3d->CreateDevice(0, d8::D3DDEVTYPE_HAL, GetDesktopWindow(), 0, &parameters, &device);
+        if (c.accepted) ++requests;
+        EXPECT_EQ(result, c.accepted ? E_NOTIMPL : kInvalidCall)
+            << "windowed " << c.windowed << ", " << c.backBuffers << " back buffers, swap " << c.swap << ", interval "
+            << c.interval;
+        EXPECT_EQ(fake.deviceRequests, requests);
+        EXPECT_EQ(device, nullptr);
+    }
 }
 
 TEST_F(AdapterLogic, Direct3D9DeviceLivesOnTheHiddenWindowAndIsNeverPure) {

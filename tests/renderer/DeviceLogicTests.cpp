@@ -199,6 +199,29 @@ TEST_F(DeviceLogic, DepthSurfaceThatCannotBeMadeFailsTheResetButKeepsTheBackBuff
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), kD3DOk);
 }
 
+TEST_F(DeviceLogic, ResetWithParametersDirect3D8RefusesChangesNothing) {
+    d8::D3DPRESENT_PARAMETERS parameters = Parameters(200, 100);
+    ASSERT_EQ(device->Reset(&parameters), kD3DOk);
+    d8::IDirect3DSurface8* before = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, d8::D3DBACKBUFFER_TYPE_MONO, &before), kD3DOk);
+    g_answers.texturesCleared.clear();
+
+    parameters = Parameters(400, 300);
+    parameters.SwapEffect = d8::D3DSWAPEFFECT_COPY;
+    parameters.BackBufferCount = 2;
+    EXPECT_EQ(device->Reset(&parameters), kInvalidCall);
+    EXPECT_TRUE(g_answers.texturesCleared.empty()) << "the stages keep their textures";
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), kD3DOk);
+    d8::IDirect3DSurface8* after = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, d8::D3DBACKBUFFER_TYPE_MONO, &after), kD3DOk);
+    EXPECT_EQ(after, before);
+    d8::D3DSURFACE_DESC desc = {};
+    EXPECT_EQ(after->GetDesc(&desc), kD3DOk);
+    EXPECT_EQ(desc.Width, 200u);
+    after->Release();
+    before->Release();
+}
+
 TEST_F(DeviceLogic, ResetUnbindsEveryTextureStage) {
     d8::D3DPRESENT_PARAMETERS parameters = Parameters(0, 0);
     ASSERT_EQ(device->Reset(&parameters), kD3DOk);

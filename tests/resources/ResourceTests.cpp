@@ -347,6 +347,45 @@ TEST_F(TexturedFrame, UpdateTextureCopiesASystemMemoryTexture) {
     destination->Release();
 }
 
+// A game may replace the table of a texture it holds; Direct3D 8 never calls through it, so binding, reading
+// back, updating and drawing such a texture must not either.
+TEST_F(TexturedFrame, TexturesWorkWhileTheGameHasReplacedTheirTable) {
+    d8::IDirect3DTexture8* source = MakeTexture(2, 2, {kGreen, kGreen, kBlue, kBlue}, d8::D3DPOOL_SYSTEMMEM);
+    d8::IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, d8::D3DFMT_A8R8G8B8, d8::D3DPOOL_DEFAULT, &texture), S_OK);
+    d8::IDirect3DCubeTexture8* cube = nullptr;
+    ASSERT_EQ(device_->CreateCubeTexture(4, 1, 0, d8::D3DFMT_A8R8G8B8, d8::D3DPOOL_MANAGED, &cube), S_OK);
+    d8::IDirect3DVolumeTexture8* volume = nullptr;
+    ASSERT_EQ(device_->CreateVolumeTexture(4, 4, 4, 1, 0, d8::D3DFMT_A8R8G8B8, d8::D3DPOOL_MANAGED, &volume), S_OK);
+    const std::vector<d8::IDirect3DBaseTexture8*> textures = {texture, source, cube, volume};
+    std::vector<void*> tables;
+    for (d8::IDirect3DBaseTexture8* each : textures) {
+        void** table = reinterpret_cast<void**>(each);
+        tables.push_back(*table);
+        *table = nullptr;  // any call through it faults
+    }
+
+    EXPECT_EQ(device_->UpdateTexture(source, texture), S_OK);
+    std::vector<d8::IDirect3DBaseTexture8*> readBack(textures.size(), nullptr);
+    for (DWORD stage = 0; stage < textures.size(); ++stage) {
+        EXPECT_EQ(device_->SetTexture(stage, textures[stage]), S_OK);
+        EXPECT_EQ(device_->GetTexture(stage, &readBack[stage]), S_OK);
+        EXPECT_EQ(readBack[stage], textures[stage]);
+    }
+    for (DWORD stage = 1; stage < textures.size(); ++stage) EXPECT_EQ(device_->SetTexture(stage, nullptr), S_OK);
+    const auto frame = DrawTextured(texture);
+    EXPECT_EQ(Pixel(frame, 10, 10), kGreen);
+    EXPECT_EQ(Pixel(frame, 10, 50), kBlue);
+    EXPECT_EQ(device_->SetTexture(0, nullptr), S_OK);
+
+    // Every reference the device took and gave back went to the texture's own count.
+    for (size_t i = 0; i < textures.size(); ++i) {
+        *reinterpret_cast<void**>(textures[i]) = tables[i];
+        EXPECT_EQ(readBack[i]->Release(), 1u);
+        EXPECT_EQ(textures[i]->Release(), 0u);
+    }
+}
+
 TEST_F(DeviceFixture, FrontBufferFillsAnA8R8G8B8SurfaceOpaque) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00336699, 1.0f, 0);
     d8::IDirect3DSurface8* image = nullptr;
