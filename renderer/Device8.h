@@ -228,6 +228,8 @@ private:
     void RereadBoundTextures();
     bool MultiSampleAvailable(d8::D3DFORMAT format, d8::D3DMULTISAMPLE_TYPE type) const;
     void UploadBoundTextures();
+    // What a draw from the game's memory unbinds, for the draws that never reach Direct3D 9.
+    void ForgetUserPointerStreams(bool indexed);
 
     // Cleared when the device is destroyed, after the destructor has released what it holds.
     DeviceAnchorOwner anchor{this};

@@ -91,6 +91,12 @@ HRESULT Device8::CopySurfaceRects(Surface8* source, const RECT* rects, UINT coun
     D3DSURFACE_DESC destinationDesc = {};
     source->surface->GetDesc(&sourceDesc);
     destination->surface->GetDesc(&destinationDesc);
+    // Direct3D 8 copies no depth-stencil surface, not even a whole one (Direct3D 9's StretchRect would).
+    if ((sourceDesc.Usage | destinationDesc.Usage) & D3DUSAGE_DEPTHSTENCIL) {
+        Log("CopyRects of a depth-stencil surface refused (src fmt %d, dst fmt %d)",
+            static_cast<int>(sourceDesc.Format), static_cast<int>(destinationDesc.Format));
+        return kInvalidCall;
+    }
 
     const RECT whole = {0, 0, LONG(sourceDesc.Width), LONG(sourceDesc.Height)};
     if (count == 0 || !rects) {
@@ -161,6 +167,12 @@ HRESULT STDMETHODCALLTYPE Device8::UpdateTexture(d8::IDirect3DBaseTexture8* pSou
     BaseTextureCommon* source = CommonPartOf(pSourceTexture);
     BaseTextureCommon* destination = CommonPartOf(pDestinationTexture);
     if (!source || !destination) return kInvalidCall;
+    // Direct3D 8 updates only from the system-memory pool into the default pool. A managed texture's Direct3D 9
+    // part lies in the default pool, where Direct3D 9 would take it as either end.
+    if (source->PoolAsked() == D3DPOOL_MANAGED || destination->PoolAsked() == D3DPOOL_MANAGED) {
+        Log("UpdateTexture failed 0x%08lx (a managed texture)", Hex(kInvalidCall));
+        return kInvalidCall;
+    }
     source->FlushUpload();
     const HRESULT result = device9->UpdateTexture(source->Texture9(), destination->Texture9());
     if (FAILED(result)) Log("UpdateTexture failed 0x%08lx", Hex(result));

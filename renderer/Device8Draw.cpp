@@ -12,6 +12,18 @@ void Device8::UploadBoundTextures() {
     }
 }
 
+// A draw from the game's own memory with a stride of 0 reads one vertex over and over, so its triangles and lines
+// have no area; it is not drawn (a point list would show a single point). Direct3D 8 takes it (D3D_OK) where
+// Direct3D 9 refuses it, and, as after every such draw, stream 0 is unbound and, for an indexed draw, the index
+// buffer with its base vertex index. While a state block records, Direct3D 9 would record those unbindings
+// instead of making them, so they are left out then.
+void Device8::ForgetUserPointerStreams(bool indexed) {
+    if (indexed) baseVertexIndex = 0;
+    if (recordingStateBlock) return;
+    device9->SetStreamSource(0, nullptr, 0, 0);
+    if (indexed) device9->SetIndices(nullptr);
+}
+
 HRESULT STDMETHODCALLTYPE Device8::DrawPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
                                                  UINT PrimitiveCount) {
     UploadBoundTextures();
@@ -21,13 +33,24 @@ HRESULT STDMETHODCALLTYPE Device8::DrawPrimitive(d8::D3DPRIMITIVETYPE PrimitiveT
 HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT minIndex,
                                                         UINT NumVertices, UINT startIndex, UINT primCount) {
     UploadBoundTextures();
-    return device9->DrawIndexedPrimitive(D3DPRIMITIVETYPE(PrimitiveType), baseVertexIndex, minIndex, NumVertices,
-                                         startIndex, primCount);
+    const HRESULT result = device9->DrawIndexedPrimitive(D3DPRIMITIVETYPE(PrimitiveType), baseVertexIndex, minIndex,
+                                                         NumVertices, startIndex, primCount);
+    // Without an index buffer Direct3D 8 draws nothing and answers D3D_OK; Direct3D 9 refuses the draw. Asked
+    // only after a refusal, so the game's draws pay nothing for it.
+    if (result == kInvalidCall) {
+        ComPtr<IDirect3DIndexBuffer9> indices;
+        if (SUCCEEDED(device9->GetIndices(indices.Put())) && !indices) return kD3DOk;
+    }
+    return result;
 }
 
 HRESULT STDMETHODCALLTYPE Device8::DrawPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT primitive_count,
                                                    const void* data, UINT stride) {
     UploadBoundTextures();
+    if (stride == 0) {
+        ForgetUserPointerStreams(false);
+        return kD3DOk;
+    }
     return device9->DrawPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), primitive_count, data, stride);
 }
 
@@ -36,8 +59,16 @@ HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitiveUP(d8::D3DPRIMITIVETYPE p
                                                           const void* index_data, d8::D3DFORMAT index_format,
                                                           const void* data, UINT stride) {
     UploadBoundTextures();
-    return device9->DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), min_vertex_idx, vertex_count,
-                                           primitive_count, index_data, D3DFORMAT(index_format), data, stride);
+    if (stride == 0) {
+        ForgetUserPointerStreams(true);
+        return kD3DOk;
+    }
+    const HRESULT result =
+        device9->DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), min_vertex_idx, vertex_count,
+                                        primitive_count, index_data, D3DFORMAT(index_format), data, stride);
+    // Direct3D 9 has unbound the index buffer; Direct3D 8 forgets the base vertex index that came with it.
+    if (SUCCEEDED(result)) baseVertexIndex = 0;
+    return result;
 }
 
 HRESULT STDMETHODCALLTYPE Device8::ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,

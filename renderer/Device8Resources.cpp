@@ -12,11 +12,21 @@
 
 namespace kelvane::d3d8 {
 
+namespace {
+
+HRESULT RefuseManagedUsage(const char* operation, DWORD usage) {
+    Log("%s usage=0x%lx refused in the managed pool", operation, static_cast<unsigned long>(usage));
+    return kInvalidCall;
+}
+
+}  // namespace
+
 HRESULT STDMETHODCALLTYPE Device8::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
                                                  d8::D3DFORMAT Format, d8::D3DPOOL Pool,
                                                  d8::IDirect3DTexture8** ppTexture) {
     if (!ppTexture) return kInvalidCall;
     *ppTexture = nullptr;
+    if (!IsUsageAllowedInPool(D3DPOOL(Pool), Usage)) return RefuseManagedUsage("CreateTexture", Usage);
     return Texture8::Create(this, Width, Height, Levels, Usage, D3DFORMAT(Format), D3DPOOL(Pool), ppTexture);
 }
 
@@ -25,6 +35,7 @@ HRESULT STDMETHODCALLTYPE Device8::CreateVolumeTexture(UINT Width, UINT Height, 
                                                        d8::IDirect3DVolumeTexture8** ppVolumeTexture) {
     if (!ppVolumeTexture) return kInvalidCall;
     *ppVolumeTexture = nullptr;
+    if (!IsUsageAllowedInPool(D3DPOOL(Pool), Usage)) return RefuseManagedUsage("CreateVolumeTexture", Usage);
     return VolumeTexture8::Create(this, Width, Height, Depth, Levels, Usage, D3DFORMAT(Format), D3DPOOL(Pool),
                                   ppVolumeTexture);
 }
@@ -33,6 +44,7 @@ HRESULT STDMETHODCALLTYPE Device8::CreateCubeTexture(UINT EdgeLength, UINT Level
                                                      d8::D3DPOOL Pool, d8::IDirect3DCubeTexture8** ppCubeTexture) {
     if (!ppCubeTexture) return kInvalidCall;
     *ppCubeTexture = nullptr;
+    if (!IsUsageAllowedInPool(D3DPOOL(Pool), Usage)) return RefuseManagedUsage("CreateCubeTexture", Usage);
     return CubeTexture8::Create(this, EdgeLength, Levels, Usage, D3DFORMAT(Format), D3DPOOL(Pool), ppCubeTexture);
 }
 

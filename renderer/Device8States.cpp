@@ -278,6 +278,23 @@ HRESULT STDMETHODCALLTYPE Device8::GetIndices(d8::IDirect3DIndexBuffer8** ppInde
 
 HRESULT STDMETHODCALLTYPE Device8::SetRenderTarget(d8::IDirect3DSurface8* pRenderTarget,
                                                    d8::IDirect3DSurface8* pNewZStencil) {
+    // Direct3D 8 refuses, before it changes anything, a depth surface smaller than the render target it is to
+    // serve (the one given, or the current one); Direct3D 9 would take it.
+    if (pNewZStencil) {
+        ComPtr<IDirect3DSurface9> current;
+        IDirect3DSurface9* target = nullptr;
+        if (pRenderTarget) {
+            target = static_cast<Surface8*>(pRenderTarget)->surface.Get();
+        } else if (SUCCEEDED(device9->GetRenderTarget(0, current.Put()))) {
+            target = current.Get();
+        }
+        D3DSURFACE_DESC targetDesc = {};
+        D3DSURFACE_DESC depthDesc = {};
+        IDirect3DSurface9* depth = static_cast<Surface8*>(pNewZStencil)->surface.Get();
+        if (target && depth && SUCCEEDED(target->GetDesc(&targetDesc)) && SUCCEEDED(depth->GetDesc(&depthDesc)) &&
+            (depthDesc.Width < targetDesc.Width || depthDesc.Height < targetDesc.Height))
+            return kInvalidCall;
+    }
     if (pRenderTarget) {
         const HRESULT result = device9->SetRenderTarget(0, static_cast<Surface8*>(pRenderTarget)->surface.Get());
         if (FAILED(result)) return result;

@@ -22,6 +22,12 @@ uint32_t GetBytesPerBlock(D3DFORMAT format);
 // Direct3D 9Ex has no managed pool: managed resources live in the default pool.
 inline D3DPOOL RemapPool(D3DPOOL pool) { return pool == D3DPOOL_MANAGED ? D3DPOOL_DEFAULT : pool; }
 
+// Direct3D 8 (like Direct3D 9's own managed pool) refuses a managed texture with render-target, depth-stencil or
+// dynamic usage; the default pool that stands in for it takes them all, so the check is made before the remap.
+inline bool IsUsageAllowedInPool(D3DPOOL pool, DWORD usage) {
+    return pool != D3DPOOL_MANAGED || !(usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC));
+}
+
 // True when the rectangle is neither inverted nor empty and lies inside a width x height surface.
 // Wine accepts locks and copies far outside a surface, so the game's rectangles are checked here.
 bool IsRectInside(const RECT& rect, uint32_t width, uint32_t height);
