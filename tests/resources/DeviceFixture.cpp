@@ -80,6 +80,15 @@ void DeviceFixture::DrawQuad(float left, float top, float right, float bottom, D
     ASSERT_EQ(device_->EndScene(), S_OK);
 }
 
+std::vector<uint32_t> DeviceFixture::DrawTextured(d8::IDirect3DBaseTexture8* texture) {
+    UseTextureOnly();
+    device_->SetTexture(0, texture);
+    device_->SetTextureStageState(0, d8::D3DTSS_MINFILTER, D3DTEXF_POINT);
+    device_->SetTextureStageState(0, d8::D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    DrawQuad(0, 0, 64, 64, kWhite);
+    return ReadFrame();
+}
+
 std::vector<uint32_t> DeviceFixture::ReadFrame() {
     std::vector<uint32_t> frame(kSize * kSize, 0);
     d8::IDirect3DSurface8* image = nullptr;

@@ -49,6 +49,9 @@ protected:
     // Textured drawing: colour and alpha from the texture of stage 0.
     void UseTextureOnly();
 
+    // Draws the texture over the whole frame with point sampling (bound on stage 0) and returns the frame.
+    std::vector<uint32_t> DrawTextured(d8::IDirect3DBaseTexture8* texture);
+
     // The last frame drawn, read with GetFrontBuffer into an A8R8G8B8 image surface.
     std::vector<uint32_t> ReadFrame();
     static uint32_t Pixel(const std::vector<uint32_t>& frame, UINT x, UINT y) { return frame[y * kSize + x]; }

@@ -106,13 +106,7 @@ TEST_P(UpdateTextureTest, OnlySystemMemoryIntoTheDefaultPool) {
     ASSERT_TRUE(source && destination);
     EXPECT_EQ(device_->UpdateTexture(source, destination), c.expected);
 
-    UseTextureOnly();
-    device_->SetTexture(0, destination);
-    device_->SetTextureStageState(0, d8::D3DTSS_MINFILTER, D3DTEXF_POINT);
-    device_->SetTextureStageState(0, d8::D3DTSS_MAGFILTER, D3DTEXF_POINT);
-    DrawQuad(0, 0, 64, 64, kWhite);
-    const auto frame = ReadFrame();
-    EXPECT_EQ(Pixel(frame, 32, 32), SUCCEEDED(c.expected) ? kGreen : kRed);
+    EXPECT_EQ(Pixel(DrawTextured(destination), 32, 32), SUCCEEDED(c.expected) ? kGreen : kRed);
 
     device_->SetTexture(0, nullptr);
     source->Release();

@@ -10,18 +10,7 @@ namespace {
 
 using ManagedTextureTest = DeviceFixture;
 
-// Draws the texture over the whole frame with point sampling and returns the frame.
-class TexturedFrame : public DeviceFixture {
-protected:
-    std::vector<uint32_t> DrawTextured(d8::IDirect3DBaseTexture8* texture) {
-        UseTextureOnly();
-        device_->SetTexture(0, texture);
-        device_->SetTextureStageState(0, d8::D3DTSS_MINFILTER, D3DTEXF_POINT);
-        device_->SetTextureStageState(0, d8::D3DTSS_MAGFILTER, D3DTEXF_POINT);
-        DrawQuad(0, 0, 64, 64, kWhite);
-        return ReadFrame();
-    }
-};
+using TexturedFrame = DeviceFixture;
 
 TEST_F(TexturedFrame, ManagedTextureWrittenThroughLocksBetweenFrames) {
     d8::IDirect3DTexture8* texture = MakeTexture(4, 4, std::vector<uint32_t>(16, kRed));
