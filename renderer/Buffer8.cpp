@@ -60,14 +60,29 @@ HRESULT Buffer8<I8, I9, Desc>::QueryInterface(REFIID riid, void** ppvObject) {
 
 template <typename I8, typename I9, typename Desc>
 ULONG Buffer8<I8, I9, Desc>::AddRef() {
+    InterlockedIncrement(&lifeCount_);
     return static_cast<ULONG>(InterlockedIncrement(&referenceCount_));
 }
 
 template <typename I8, typename I9, typename Desc>
 ULONG Buffer8<I8, I9, Desc>::Release() {
-    const LONG count = InterlockedDecrement(&referenceCount_);
-    if (count == 0) delete this;
-    return static_cast<ULONG>(count);
+    // A release too many changes nothing: the count stays at 0 and the device's binding keeps the buffer.
+    LONG count = referenceCount_;
+    do {
+        if (count <= 0) return 0;
+    } while (InterlockedCompareExchange(&referenceCount_, count - 1, count) != count);
+    if (InterlockedDecrement(&lifeCount_) == 0) delete this;
+    return static_cast<ULONG>(count - 1);
+}
+
+template <typename I8, typename I9, typename Desc>
+void Buffer8<I8, I9, Desc>::AddBinding() {
+    InterlockedIncrement(&lifeCount_);
+}
+
+template <typename I8, typename I9, typename Desc>
+void Buffer8<I8, I9, Desc>::ReleaseBinding() {
+    if (InterlockedDecrement(&lifeCount_) == 0) delete this;
 }
 
 template <typename I8, typename I9, typename Desc>

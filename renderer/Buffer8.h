@@ -34,10 +34,15 @@ public:
 
     I9* Buffer9() const { return buffer_.Get(); }
 
+    // The device's hold while the buffer is bound (see BufferBinding); it does not show in the game's count.
+    void AddBinding();
+    void ReleaseBinding();
+
 private:
     ~Buffer8();
 
-    volatile LONG referenceCount_ = 1;
+    volatile LONG referenceCount_ = 1;  // the game's references, the count it reads
+    volatile LONG lifeCount_ = 1;       // the game's references and the device's bindings: at 0 the buffer goes
     DeviceAnchorPtr anchor_;
     ComPtr<I9> buffer_;
     DWORD usage_;
@@ -48,6 +53,30 @@ private:
 
 using VertexBuffer8 = Buffer8<IDirect3DVertexBuffer8, IDirect3DVertexBuffer9, d8::D3DVERTEXBUFFER_DESC>;
 using IndexBuffer8 = Buffer8<IDirect3DIndexBuffer8, IDirect3DIndexBuffer9, d8::D3DINDEXBUFFER_DESC>;
+
+// The device's hold on a buffer bound as a stream source or as the indices. Direct3D 8 keeps a bound buffer
+// alive after the game's last release: drawing with it still works and GetStreamSource / GetIndices hand it
+// back (its count raised from 0). The hold is given up when another buffer (or none) is bound.
+template <typename Buffer>
+class BufferBinding {
+public:
+    BufferBinding() = default;
+    ~BufferBinding() { Reset(); }
+    BufferBinding(const BufferBinding&) = delete;
+    BufferBinding& operator=(const BufferBinding&) = delete;
+
+    void Reset(Buffer* buffer = nullptr) {
+        if (buffer == buffer_) return;
+        if (buffer) buffer->AddBinding();
+        Buffer* old = buffer_;
+        buffer_ = buffer;
+        if (old) old->ReleaseBinding();
+    }
+    Buffer* Get() const { return buffer_; }
+
+private:
+    Buffer* buffer_ = nullptr;
+};
 
 extern template class Buffer8<IDirect3DVertexBuffer8, IDirect3DVertexBuffer9, d8::D3DVERTEXBUFFER_DESC>;
 extern template class Buffer8<IDirect3DIndexBuffer8, IDirect3DIndexBuffer9, d8::D3DINDEXBUFFER_DESC>;

@@ -46,6 +46,8 @@ Device8::~Device8() {
     depthSurface.Reset();
     readbackSurface.Reset();
     shaders.ReleaseAll();
+    for (auto& stream : boundStreams) stream.Reset();
+    boundIndices.Reset();
     for (DWORD stage = 0; stage < kTextureStages; ++stage) {
         boundTextures[stage].Reset();
         boundTextureParts[stage] = nullptr;
@@ -129,6 +131,9 @@ HRESULT Device8::CreateBackBuffer(UINT width, UINT height, d8::D3DFORMAT, d8::D3
     } else {
         device9->SetDepthStencilSurface(nullptr);
     }
+    // Direct3D 8 starts (and resets) with depth testing on exactly when it made the depth surface; the
+    // Direct3D 9 device was made without one, so its default is off.
+    device9->SetRenderState(D3DRS_ZENABLE, presentParameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE);
 
     // The core caps its render size with these.
     if (sharedState) {
@@ -259,6 +264,7 @@ HRESULT STDMETHODCALLTYPE Device8::Reset(d8::D3DPRESENT_PARAMETERS* pPresentatio
     // state only returns to what it was when the device was set up.
     if (allStateBlock) allStateBlock->Apply();
     for (DWORD stage = 0; stage < kTextureStages; ++stage) UnbindTexture(stage);
+    RereadBoundBuffers(kVertexStreams);
 
     HRESULT result = CreateBackBuffer(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, p.MultiSampleType);
     if (SUCCEEDED(result)) {

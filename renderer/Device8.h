@@ -8,6 +8,7 @@
 #include "../shared/CoreExports.h"
 #include "../shared/SharedState.h"
 #include "BaseTextureCommon.h"
+#include "Buffer8.h"
 #include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
@@ -24,6 +25,7 @@ class Surface8;
 class BaseTextureCommon;
 
 constexpr DWORD kTextureStages = 8;
+constexpr UINT kVertexStreams = 16;
 
 class Device8 final : public IDirect3DDevice8 {
 public:
@@ -195,6 +197,9 @@ public:
     // The shader handles with their records and the current vertex and pixel shader.
     ShaderHandles shaders{device9.Get()};
     INT baseVertexIndex = 0;
+    // The buffers bound on Direct3D 9, held so that they outlive the game's last release while bound.
+    BufferBinding<VertexBuffer8> boundStreams[kVertexStreams];
+    BufferBinding<IndexBuffer8> boundIndices;
     // Between a successful BeginStateBlock and EndStateBlock.
     bool recordingStateBlock = false;
     TextureReference boundTextures[kTextureStages];
@@ -226,6 +231,9 @@ private:
     // Draw path helpers.
     void RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, BaseTextureCommon* part);
     void RereadBoundTextures();
+    // Takes the bindings from what Direct3D 9 has bound (after a state block or a Reset changed it, or a
+    // UP draw unbound stream 0 and the indices).
+    void RereadBoundBuffers(UINT streams);
     bool MultiSampleAvailable(d8::D3DFORMAT format, d8::D3DMULTISAMPLE_TYPE type) const;
     void UploadBoundTextures();
     // What a draw from the game's memory unbinds, for the draws that never reach Direct3D 9.

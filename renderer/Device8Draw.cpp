@@ -22,6 +22,7 @@ void Device8::ForgetUserPointerStreams(bool indexed) {
     if (recordingStateBlock) return;
     device9->SetStreamSource(0, nullptr, 0, 0);
     if (indexed) device9->SetIndices(nullptr);
+    RereadBoundBuffers(1);
 }
 
 HRESULT STDMETHODCALLTYPE Device8::DrawPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
@@ -51,7 +52,10 @@ HRESULT STDMETHODCALLTYPE Device8::DrawPrimitiveUP(d8::D3DPRIMITIVETYPE primitiv
         ForgetUserPointerStreams(false);
         return kD3DOk;
     }
-    return device9->DrawPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), primitive_count, data, stride);
+    const HRESULT result = device9->DrawPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), primitive_count, data, stride);
+    // A UP draw leaves stream 0 (and the indices) unbound.
+    RereadBoundBuffers(1);
+    return result;
 }
 
 HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitiveUP(d8::D3DPRIMITIVETYPE primitive_type, UINT min_vertex_idx,
@@ -68,6 +72,7 @@ HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitiveUP(d8::D3DPRIMITIVETYPE p
                                         primitive_count, index_data, D3DFORMAT(index_format), data, stride);
     // Direct3D 9 has unbound the index buffer; Direct3D 8 forgets the base vertex index that came with it.
     if (SUCCEEDED(result)) baseVertexIndex = 0;
+    RereadBoundBuffers(1);
     return result;
 }
 

@@ -221,6 +221,7 @@ HRESULT STDMETHODCALLTYPE Device8::ApplyStateBlock(DWORD Token) {
     if (!block) return kInvalidCall;
     const HRESULT result = block->Apply();
     RereadBoundTextures();
+    RereadBoundBuffers(kVertexStreams);
     shaders.RereadCurrent();
     return result;
 }
@@ -242,8 +243,12 @@ void Device8::RereadBoundTextures() {
 
 HRESULT STDMETHODCALLTYPE Device8::SetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8* pStreamData,
                                                    UINT Stride) {
-    IDirect3DVertexBuffer9* buffer = pStreamData ? static_cast<VertexBuffer8*>(pStreamData)->Buffer9() : nullptr;
-    return device9->SetStreamSource(StreamNumber, buffer, 0, Stride);
+    auto* wrapper = static_cast<VertexBuffer8*>(pStreamData);
+    const HRESULT result = device9->SetStreamSource(StreamNumber, wrapper ? wrapper->Buffer9() : nullptr, 0, Stride);
+    // While a state block records, the buffer only goes into the block: the stream keeps its buffer.
+    if (SUCCEEDED(result) && !recordingStateBlock && StreamNumber < kVertexStreams)
+        boundStreams[StreamNumber].Reset(wrapper);
+    return result;
 }
 
 HRESULT STDMETHODCALLTYPE Device8::GetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8** ppStreamData,
@@ -261,8 +266,24 @@ HRESULT STDMETHODCALLTYPE Device8::GetStreamSource(UINT StreamNumber, d8::IDirec
 
 HRESULT STDMETHODCALLTYPE Device8::SetIndices(d8::IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) {
     baseVertexIndex = INT(BaseVertexIndex);
-    IDirect3DIndexBuffer9* buffer = pIndexData ? static_cast<IndexBuffer8*>(pIndexData)->Buffer9() : nullptr;
-    return device9->SetIndices(buffer);
+    auto* wrapper = static_cast<IndexBuffer8*>(pIndexData);
+    const HRESULT result = device9->SetIndices(wrapper ? wrapper->Buffer9() : nullptr);
+    if (SUCCEEDED(result) && !recordingStateBlock) boundIndices.Reset(wrapper);
+    return result;
+}
+
+void Device8::RereadBoundBuffers(UINT streams) {
+    // While a state block records, what Direct3D 9 reports may be the block's, not the device's.
+    if (recordingStateBlock) return;
+    for (UINT stream = 0; stream < streams && stream < kVertexStreams; ++stream) {
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        UINT offset = 0, stride = 0;
+        if (FAILED(device9->GetStreamSource(stream, &buffer, &offset, &stride))) buffer = nullptr;
+        boundStreams[stream].Reset(static_cast<VertexBuffer8*>(TakeWrapperTag(buffer)));
+    }
+    IDirect3DIndexBuffer9* indices = nullptr;
+    if (FAILED(device9->GetIndices(&indices))) indices = nullptr;
+    boundIndices.Reset(static_cast<IndexBuffer8*>(TakeWrapperTag(indices)));
 }
 
 HRESULT STDMETHODCALLTYPE Device8::GetIndices(d8::IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) {

@@ -38,8 +38,16 @@ __attribute__((constructor)) static void ReportLoadedRuntimes(void) {
 /* Wine's test runner leaves an unhandled exception to the debugger when it runs under Wine, which can hang:
    the exception is reported (the runner gives it to the test function that was running) and the process ends. */
 static LONG CALLBACK ReportCrash(EXCEPTION_POINTERS* pointers) {
-    printf("kelvane-conformance: unhandled exception %08lx at %p\n",
-           (unsigned long)pointers->ExceptionRecord->ExceptionCode, pointers->ExceptionRecord->ExceptionAddress);
+    void* address = pointers->ExceptionRecord->ExceptionAddress;
+    /* The module and offset say whose code it was (ours, Wine's, the test's) without a debugger. */
+    HMODULE module = NULL;
+    char path[MAX_PATH] = "?";
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           (LPCSTR)address, &module))
+        GetModuleFileNameA(module, path, sizeof(path));
+    printf("kelvane-conformance: unhandled exception %08lx at %p (%s+0x%lx)\n",
+           (unsigned long)pointers->ExceptionRecord->ExceptionCode, address, path,
+           module ? (unsigned long)((char*)address - (char*)module) : 0ul);
     fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;

@@ -25,16 +25,7 @@ void DeviceFixture::SetUp() {
     ASSERT_EQ(Direct3DCreate9Ex(kD3D9SdkVersion, &direct3D9), S_OK);
     direct3D_ = new Direct3D8(direct3D9);
 
-    d8::D3DPRESENT_PARAMETERS parameters = {};
-    parameters.BackBufferWidth = kSize;
-    parameters.BackBufferHeight = kSize;
-    parameters.BackBufferFormat = d8::D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = d8::D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window_;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = d8::D3DFMT_D24S8;
+    d8::D3DPRESENT_PARAMETERS parameters = WindowedParameters(TRUE);
     ASSERT_EQ(direct3D_->CreateDevice(0, d8::D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
                                       &device_),
               S_OK);
@@ -43,6 +34,20 @@ void DeviceFixture::SetUp() {
     device_->SetRenderState(d8::D3DRS_ZENABLE, FALSE);
     device_->SetVertexShader(kQuadFvf);
     UseDiffuseOnly();
+}
+
+d8::D3DPRESENT_PARAMETERS DeviceFixture::WindowedParameters(BOOL autoDepth) const {
+    d8::D3DPRESENT_PARAMETERS parameters = {};
+    parameters.BackBufferWidth = kSize;
+    parameters.BackBufferHeight = kSize;
+    parameters.BackBufferFormat = d8::D3DFMT_X8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = d8::D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = window_;
+    parameters.Windowed = TRUE;
+    parameters.EnableAutoDepthStencil = autoDepth;
+    parameters.AutoDepthStencilFormat = d8::D3DFMT_D24S8;
+    return parameters;
 }
 
 void DeviceFixture::TearDown() {

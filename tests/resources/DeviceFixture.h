@@ -42,6 +42,9 @@ protected:
     // A second device pointer typed as the renderer's own class, for looking at its Direct3D 9 state.
     Device8* Renderer() const { return static_cast<Device8*>(device_); }
 
+    // The fixture's windowed kSize x kSize X8R8G8B8 parameters, with or without a D24S8 automatic depth surface.
+    d8::D3DPRESENT_PARAMETERS WindowedParameters(BOOL autoDepth) const;
+
     // Screen-space quad covering [left, right) x [top, bottom) pixels, texture coordinates 0..1.
     void DrawQuad(float left, float top, float right, float bottom, DWORD color, float z = 0.5f);
     // Untextured drawing: the diffuse colour passes, the texture stage is off.

@@ -116,6 +116,27 @@ TEST_F(RenderingTest, DepthBufferKeepsTheNearerQuad) {
     EXPECT_EQ(Pixel(frame, 50, 10), kBlue);
 }
 
+// Direct3D 8 starts and resets with depth testing on exactly when it makes the automatic depth surface, although
+// the Direct3D 9 device beneath has none of its own: a game that never sets D3DRS_ZENABLE gets its depth test.
+TEST_F(RenderingTest, DepthTestIsOnAfterAResetExactlyWithAnAutomaticDepthSurface) {
+    for (const BOOL autoDepth : {TRUE, FALSE, TRUE}) {
+        SCOPED_TRACE(autoDepth ? "with an automatic depth surface" : "without");
+        d8::D3DPRESENT_PARAMETERS parameters = WindowedParameters(autoDepth);
+        ASSERT_EQ(device_->Reset(&parameters), S_OK);
+        DWORD zEnable = 7;
+        ASSERT_EQ(device_->GetRenderState(d8::D3DRS_ZENABLE, &zEnable), S_OK);
+        EXPECT_EQ(zEnable, autoDepth ? DWORD(D3DZB_TRUE) : DWORD(D3DZB_FALSE));
+
+        device_->SetRenderState(d8::D3DRS_CULLMODE, D3DCULL_NONE);
+        device_->SetVertexShader(kQuadFvf);
+        UseDiffuseOnly();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | (autoDepth ? D3DCLEAR_ZBUFFER : 0), kBlack, 1.0f, 0);
+        DrawQuad(0, 0, 64, 64, kRed, 0.2f);
+        DrawQuad(0, 0, 32, 64, kGreen, 0.8f);  // behind the red quad
+        EXPECT_EQ(Pixel(ReadFrame(), 10, 10), autoDepth ? kRed : kGreen);
+    }
+}
+
 TEST_F(RenderingTest, StencilMasksTheSecondDraw) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, kBlack, 1.0f, 0);
     device_->SetRenderState(d8::D3DRS_STENCILENABLE, TRUE);
@@ -318,6 +339,121 @@ TEST_F(RenderingTest, StateBlockRestoresRenderStateAndBoundTexture) {
     device_->SetTexture(0, nullptr);
     red->Release();
     green->Release();
+}
+
+// Counts its references; put on a buffer as private data, it is let go when the Direct3D 9 buffer is destroyed.
+class ReleaseWatch final : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        *out = riid == IID_IUnknown ? this : nullptr;
+        if (!*out) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&count)); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(InterlockedDecrement(&count)); }
+    volatile LONG count = 1;
+};
+
+constexpr GUID kWatchGuid = {0x6A1E0C55, 0x2B1D, 0x4C8E, {0x8F, 0x11, 0x3A, 0x5C, 0x77, 0x90, 0x21, 0x0B}};
+
+// Direct3D 8 keeps a bound buffer alive after the game's last release: the draw still reads it, and
+// GetStreamSource / GetIndices hand it back with its count raised from 0. It goes once it is unbound: when
+// another buffer is bound in its place, or by a UP draw, which leaves stream 0 and the indices unbound.
+TEST_F(RenderingTest, BuffersReleasedWhileBoundStayUntilUnbound) {
+    // Wine frees a Direct3D 9 buffer on its command thread, a little later: the watches outlive the test.
+    static ReleaseWatch watches[2][2];
+    const auto freed = [](const ReleaseWatch& watch) {
+        for (int i = 0; i < 500 && watch.count != 1; ++i) Sleep(10);
+        return watch.count == 1;
+    };
+    struct Pair {
+        d8::IDirect3DVertexBuffer8* vertices = nullptr;
+        d8::IDirect3DIndexBuffer8* indices = nullptr;
+    };
+    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
+    // A full-frame quad of one colour in a vertex and an index buffer, both bound and then released by the game.
+    const auto bindReleasedPair = [&](DWORD color, ReleaseWatch* watch) {
+        Pair pair;
+        const QuadVertex vertices[4] = {
+            {-0.5f, -0.5f, 0.5f, 1, color, 0, 0},
+            {63.5f, -0.5f, 0.5f, 1, color, 0, 0},
+            {-0.5f, 63.5f, 0.5f, 1, color, 0, 0},
+            {63.5f, 63.5f, 0.5f, 1, color, 0, 0},
+        };
+        BYTE* data = nullptr;
+        EXPECT_EQ(device_->CreateVertexBuffer(sizeof(vertices), 0, kQuadFvf, d8::D3DPOOL_MANAGED, &pair.vertices), S_OK);
+        EXPECT_EQ(device_->CreateIndexBuffer(sizeof(indices), 0, d8::D3DFMT_INDEX16, d8::D3DPOOL_MANAGED,
+                                             &pair.indices),
+                  S_OK);
+        if (!pair.vertices || !pair.indices) return pair;
+        EXPECT_EQ(pair.vertices->Lock(0, 0, &data, 0), S_OK);
+        memcpy(data, vertices, sizeof(vertices));
+        pair.vertices->Unlock();
+        EXPECT_EQ(pair.indices->Lock(0, 0, &data, 0), S_OK);
+        memcpy(data, indices, sizeof(indices));
+        pair.indices->Unlock();
+        // With D3DSPD_IUNKNOWN the data is the object itself, its size that of a pointer.
+        EXPECT_EQ(pair.vertices->SetPrivateData(kWatchGuid, &watch[0], sizeof(IUnknown*), D3DSPD_IUNKNOWN), S_OK);
+        EXPECT_EQ(pair.indices->SetPrivateData(kWatchGuid, &watch[1], sizeof(IUnknown*), D3DSPD_IUNKNOWN), S_OK);
+        EXPECT_EQ(device_->SetStreamSource(0, pair.vertices, sizeof(QuadVertex)), S_OK);
+        EXPECT_EQ(device_->SetIndices(pair.indices, 0), S_OK);
+        EXPECT_EQ(pair.vertices->Release(), 0u);
+        EXPECT_EQ(pair.indices->Release(), 0u);
+        return pair;
+    };
+    const auto drawBound = [&] {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        device_->BeginScene();
+        EXPECT_EQ(device_->DrawIndexedPrimitive(d8::D3DPT_TRIANGLELIST, 0, 4, 0, 2), S_OK);
+        device_->EndScene();
+        return Pixel(ReadFrame(), 30, 30);
+    };
+    UseDiffuseOnly();
+    ASSERT_EQ(device_->SetVertexShader(kQuadFvf), S_OK);
+
+    const Pair red = bindReleasedPair(kRed, watches[0]);
+    ASSERT_TRUE(red.vertices && red.indices);
+    EXPECT_EQ(drawBound(), kRed);
+    d8::IDirect3DVertexBuffer8* gotVertices = nullptr;
+    UINT stride = 0;
+    ASSERT_EQ(device_->GetStreamSource(0, &gotVertices, &stride), S_OK);
+    EXPECT_EQ(gotVertices, red.vertices);
+    d8::IDirect3DIndexBuffer8* gotIndices = nullptr;
+    UINT base = 0;
+    ASSERT_EQ(device_->GetIndices(&gotIndices, &base), S_OK);
+    EXPECT_EQ(gotIndices, red.indices);
+    if (gotVertices) {
+        EXPECT_EQ(gotVertices->Release(), 0u);
+    }
+    if (gotIndices) {
+        EXPECT_EQ(gotIndices->Release(), 0u);
+    }
+    EXPECT_EQ(watches[0][0].count, 2);
+    EXPECT_EQ(watches[0][1].count, 2);
+
+    // Another pair bound in their place lets the first go.
+    const Pair green = bindReleasedPair(kGreen, watches[1]);
+    ASSERT_TRUE(green.vertices && green.indices);
+    EXPECT_EQ(drawBound(), kGreen);
+    EXPECT_TRUE(freed(watches[0][0]));
+    EXPECT_TRUE(freed(watches[0][1]));
+    EXPECT_EQ(watches[1][0].count, 2);
+
+    // A UP draw unbinds stream 0 and the indices, and with them the last hold on the second pair.
+    const QuadVertex quad[4] = {};
+    device_->BeginScene();
+    EXPECT_EQ(device_->DrawIndexedPrimitiveUP(d8::D3DPT_TRIANGLELIST, 0, 4, 2, indices, d8::D3DFMT_INDEX16, quad,
+                                              sizeof(QuadVertex)),
+              S_OK);
+    device_->EndScene();
+    Pixel(ReadFrame(), 0, 0);
+    EXPECT_TRUE(freed(watches[1][0]));
+    EXPECT_TRUE(freed(watches[1][1]));
+    ASSERT_EQ(device_->GetStreamSource(0, &gotVertices, &stride), S_OK);
+    EXPECT_EQ(gotVertices, nullptr);
+    ASSERT_EQ(device_->GetIndices(&gotIndices, &base), S_OK);
+    EXPECT_EQ(gotIndices, nullptr);
 }
 
 }  // namespace

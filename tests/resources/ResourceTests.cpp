@@ -478,16 +478,25 @@ TEST_F(DeviceFixture, WrappersMapBackAndShareTheirTexturesCount) {
     EXPECT_EQ(Renderer()->readbackSurface.Get(), nullptr);
     target->Release();
 
-    // A buffer released while Direct3D 9 still holds it bound maps to no wrapper.
+    // A buffer released while it is bound still maps back to its wrapper, as Direct3D 8 keeps it; a release too
+    // many leaves the count at 0 and the buffer to its binding.
     d8::IDirect3DVertexBuffer8* buffer = nullptr;
     ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, d8::D3DPOOL_DEFAULT, &buffer), S_OK);
     ASSERT_EQ(device_->SetStreamSource(0, buffer, 16), S_OK);
     EXPECT_EQ(buffer->Release(), 0u);
+    EXPECT_EQ(buffer->Release(), 0u);
     d8::IDirect3DVertexBuffer8* got = reinterpret_cast<d8::IDirect3DVertexBuffer8*>(1);
     UINT stride = 0;
     EXPECT_EQ(device_->GetStreamSource(0, &got, &stride), S_OK);
-    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(got, buffer);
+    EXPECT_EQ(stride, 16u);
+    if (got == buffer) {
+        EXPECT_EQ(got->Release(), 0u);
+    }
     device_->SetStreamSource(0, nullptr, 0);
+    got = reinterpret_cast<d8::IDirect3DVertexBuffer8*>(1);
+    EXPECT_EQ(device_->GetStreamSource(0, &got, &stride), S_OK);
+    EXPECT_EQ(got, nullptr);
 
     // Without a depth surface there is none to hand out.
     device_->SetRenderTarget(nullptr, nullptr);
