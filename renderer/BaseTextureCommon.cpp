@@ -1,10 +1,9 @@
 #include "BaseTextureCommon.h"
 
-#include <unordered_map>
-
 #include "../shared/Log.h"
 #include "CubeTexture8.h"
 #include "Device8.h"
+#include "LiveWrappers.h"
 #include "Texture8.h"
 #include "VolumeTexture8.h"
 #include "WrapperData.h"
@@ -67,41 +66,17 @@ void BaseTextureCommon::Upload() {
 
 namespace {
 
-struct WrapperRegistry {
-    SRWLOCK lock = SRWLOCK_INIT;
-    std::unordered_map<IDirect3DBaseTexture8*, BaseTextureCommon*> parts;
-};
-
-WrapperRegistry& Registry() {
-    static WrapperRegistry registry;
-    return registry;
-}
+using LiveTextures = LiveWrappers<IDirect3DBaseTexture8, BaseTextureCommon>;
 
 }  // namespace
 
 void BaseTextureCommon::Register(IDirect3DBaseTexture8* wrapper, BaseTextureCommon* part) {
-    WrapperRegistry& registry = Registry();
-    AcquireSRWLockExclusive(&registry.lock);
-    registry.parts[wrapper] = part;
-    ReleaseSRWLockExclusive(&registry.lock);
+    LiveTextures::Instance().Add(wrapper, part);
 }
 
-void BaseTextureCommon::Unregister(IDirect3DBaseTexture8* wrapper) {
-    WrapperRegistry& registry = Registry();
-    AcquireSRWLockExclusive(&registry.lock);
-    registry.parts.erase(wrapper);
-    ReleaseSRWLockExclusive(&registry.lock);
-}
+void BaseTextureCommon::Unregister(IDirect3DBaseTexture8* wrapper) { LiveTextures::Instance().Remove(wrapper); }
 
-BaseTextureCommon* CommonPartOf(IDirect3DBaseTexture8* texture) {
-    if (!texture) return nullptr;
-    WrapperRegistry& registry = Registry();
-    AcquireSRWLockShared(&registry.lock);
-    const auto found = registry.parts.find(texture);
-    BaseTextureCommon* part = found == registry.parts.end() ? nullptr : found->second;
-    ReleaseSRWLockShared(&registry.lock);
-    return part;
-}
+BaseTextureCommon* CommonPartOf(IDirect3DBaseTexture8* texture) { return LiveTextures::Instance().Find(texture); }
 
 void TextureReference::Hold(IDirect3DBaseTexture8* texture, BaseTextureCommon* part) {
     if (part) {

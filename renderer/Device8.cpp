@@ -228,8 +228,9 @@ HRESULT STDMETHODCALLTYPE Device8::GetCreationParameters(d8::D3DDEVICE_CREATION_
 
 HRESULT STDMETHODCALLTYPE Device8::SetCursorProperties(UINT XHotSpot, UINT YHotSpot,
                                                        d8::IDirect3DSurface8* pCursorBitmap) {
-    if (!pCursorBitmap) return kInvalidCall;
-    return device9->SetCursorProperties(XHotSpot, YHotSpot, static_cast<Surface8*>(pCursorBitmap)->surface.Get());
+    Surface8* bitmap = Surface8::FromGame(pCursorBitmap);
+    if (!bitmap) return kInvalidCall;
+    return device9->SetCursorProperties(XHotSpot, YHotSpot, bitmap->surface.Get());
 }
 
 void STDMETHODCALLTYPE Device8::SetCursorPosition(UINT XScreenSpace, UINT YScreenSpace, DWORD Flags) {

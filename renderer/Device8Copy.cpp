@@ -158,8 +158,8 @@ HRESULT Device8::CopySurfaceRects(Surface8* source, const RECT* rects, UINT coun
 
 HRESULT STDMETHODCALLTYPE Device8::CopyRects(d8::IDirect3DSurface8* src_surface, const RECT* src_rects, UINT rect_count,
                                              d8::IDirect3DSurface8* dst_surface, const POINT* dst_points) {
-    return CopySurfaceRects(static_cast<Surface8*>(src_surface), src_rects, rect_count,
-                            static_cast<Surface8*>(dst_surface), dst_points, false);
+    return CopySurfaceRects(Surface8::FromGame(src_surface), src_rects, rect_count, Surface8::FromGame(dst_surface),
+                            dst_points, false);
 }
 
 HRESULT STDMETHODCALLTYPE Device8::UpdateTexture(d8::IDirect3DBaseTexture8* pSourceTexture,
@@ -180,8 +180,8 @@ HRESULT STDMETHODCALLTYPE Device8::UpdateTexture(d8::IDirect3DBaseTexture8* pSou
 }
 
 HRESULT STDMETHODCALLTYPE Device8::GetFrontBuffer(d8::IDirect3DSurface8* pDestSurface) {
-    if (!pDestSurface || !backBuffer) return kInvalidCall;
-    auto* destination = static_cast<Surface8*>(pDestSurface);
+    Surface8* destination = Surface8::FromGame(pDestSurface);
+    if (!destination || !backBuffer) return kInvalidCall;
     const LONG width = LONG(std::min<UINT>(destination->width, presentParameters.BackBufferWidth));
     const LONG height = LONG(std::min<UINT>(destination->height, presentParameters.BackBufferHeight));
     const RECT rect = {0, 0, width, height};

@@ -2,6 +2,7 @@
 // Direct3D 8 and Direct3D 9 differ, and the forced anisotropic filtering of the settings.
 #include <cstring>
 
+#include "../shared/Log.h"
 #include "../shared/Settings.h"
 #include "BaseTextureCommon.h"
 #include "Buffer8.h"
@@ -299,29 +300,34 @@ HRESULT STDMETHODCALLTYPE Device8::GetIndices(d8::IDirect3DIndexBuffer8** ppInde
 
 HRESULT STDMETHODCALLTYPE Device8::SetRenderTarget(d8::IDirect3DSurface8* pRenderTarget,
                                                    d8::IDirect3DSurface8* pNewZStencil) {
+    Surface8* const renderTarget = Surface8::FromGame(pRenderTarget);
+    Surface8* const depthStencil = Surface8::FromGame(pNewZStencil);
+    if ((pRenderTarget && !renderTarget) || (pNewZStencil && !depthStencil)) {
+        Log("SetRenderTarget refused: a surface that is not one of this renderer's");
+        return kInvalidCall;
+    }
     // Direct3D 8 refuses, before it changes anything, a depth surface smaller than the render target it is to
     // serve (the one given, or the current one); Direct3D 9 would take it.
-    if (pNewZStencil) {
+    if (depthStencil) {
         ComPtr<IDirect3DSurface9> current;
         IDirect3DSurface9* target = nullptr;
-        if (pRenderTarget) {
-            target = static_cast<Surface8*>(pRenderTarget)->surface.Get();
+        if (renderTarget) {
+            target = renderTarget->surface.Get();
         } else if (SUCCEEDED(device9->GetRenderTarget(0, current.Put()))) {
             target = current.Get();
         }
         D3DSURFACE_DESC targetDesc = {};
         D3DSURFACE_DESC depthDesc = {};
-        IDirect3DSurface9* depth = static_cast<Surface8*>(pNewZStencil)->surface.Get();
+        IDirect3DSurface9* depth = depthStencil->surface.Get();
         if (target && depth && SUCCEEDED(target->GetDesc(&targetDesc)) && SUCCEEDED(depth->GetDesc(&depthDesc)) &&
             (depthDesc.Width < targetDesc.Width || depthDesc.Height < targetDesc.Height))
             return kInvalidCall;
     }
-    if (pRenderTarget) {
-        const HRESULT result = device9->SetRenderTarget(0, static_cast<Surface8*>(pRenderTarget)->surface.Get());
+    if (renderTarget) {
+        const HRESULT result = device9->SetRenderTarget(0, renderTarget->surface.Get());
         if (FAILED(result)) return result;
     }
-    return device9->SetDepthStencilSurface(pNewZStencil ? static_cast<Surface8*>(pNewZStencil)->surface.Get()
-                                                        : nullptr);
+    return device9->SetDepthStencilSurface(depthStencil ? depthStencil->surface.Get() : nullptr);
 }
 
 HRESULT STDMETHODCALLTYPE Device8::GetRenderTarget(d8::IDirect3DSurface8** ppRenderTarget) {

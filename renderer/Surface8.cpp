@@ -2,11 +2,18 @@
 
 #include "BaseTextureCommon.h"
 #include "Device8.h"
+#include "LiveWrappers.h"
 #include "SurfaceFormat.h"
 #include "TextureLevels.h"
 #include "WrapperData.h"
 
 namespace kelvane::d3d8 {
+
+namespace {
+
+using LiveSurfaces = LiveWrappers<IDirect3DSurface8, Surface8>;
+
+}  // namespace
 
 Surface8::Surface8(Device8* device, IDirect3DSurface9* surface, IDirect3DBaseTexture8* container,
                    IDirect3DSurface9* shadow, BaseTextureCommon* owningTexture)
@@ -15,6 +22,7 @@ Surface8::Surface8(Device8* device, IDirect3DSurface9* surface, IDirect3DBaseTex
       shadow(shadow),
       container(container),
       owningTexture(owningTexture) {
+    LiveSurfaces::Instance().Add(this, this);
     TagWrapper(surface, this);
     D3DSURFACE_DESC desc = {};
     if (surface && SUCCEEDED(surface->GetDesc(&desc))) {
@@ -37,7 +45,10 @@ void Surface8::ReleaseFromDevice() {
     if (referenceCount == 0) Destroy();
 }
 
+Surface8* Surface8::FromGame(IDirect3DSurface8* surface) { return LiveSurfaces::Instance().Find(surface); }
+
 void Surface8::Destroy() {
+    LiveSurfaces::Instance().Remove(this);
     if (surface) {
         UntagWrapper(surface.Get());
         surface.Reset();

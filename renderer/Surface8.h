@@ -32,6 +32,10 @@ public:
     HRESULT STDMETHODCALLTYPE LockRect(d8::D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT STDMETHODCALLTYPE UnlockRect() override;
 
+    // The renderer's surface behind a pointer the game hands in, or null when it is none of ours or no longer
+    // alive; nothing of the object is read.
+    static Surface8* FromGame(IDirect3DSurface8* surface);
+
     // The device, or null once it is gone.
     Device8* LiveDevice() const { return anchor ? anchor->device : nullptr; }
 

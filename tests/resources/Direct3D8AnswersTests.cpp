@@ -305,5 +305,42 @@ TEST_F(DeviceFixture, IndexedUserPointerDrawForgetsTheBaseVertexIndex) {
     indexBuffer->Release();
 }
 
+// A pointer handed in as a surface that is none of the renderer's (here memory that cannot even be read, as a
+// pointer the game never got back from a failed call may be) is refused without being read, and nothing changes.
+TEST_F(DeviceFixture, SurfacesThatAreNotOursAreRefusedUnread) {
+    void* const unreadable = VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(unreadable, nullptr);
+    auto* const stranger = static_cast<d8::IDirect3DSurface8*>(unreadable);
+    d8::IDirect3DSurface8* backBuffer = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(&backBuffer), S_OK);
+    d8::IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device_->GetDepthStencilSurface(&depth), S_OK);
+    d8::IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(device_->CreateImageSurface(kSize, kSize, d8::D3DFMT_A8R8G8B8, &image), S_OK);
+
+    EXPECT_EQ(device_->SetRenderTarget(stranger, nullptr), kInvalidCall);
+    EXPECT_EQ(device_->SetRenderTarget(backBuffer, stranger), kInvalidCall);
+    EXPECT_EQ(device_->CopyRects(stranger, nullptr, 0, image, nullptr), kInvalidCall);
+    EXPECT_EQ(device_->CopyRects(image, nullptr, 0, stranger, nullptr), kInvalidCall);
+    EXPECT_EQ(device_->GetFrontBuffer(stranger), kInvalidCall);
+    EXPECT_EQ(device_->SetCursorProperties(0, 0, stranger), kInvalidCall);
+
+    d8::IDirect3DSurface8* current = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(&current), S_OK);
+    EXPECT_EQ(current, backBuffer);
+    current->Release();
+    ASSERT_EQ(device_->GetDepthStencilSurface(&current), S_OK);
+    EXPECT_EQ(current, depth);
+    current->Release();
+    // A surface that was released is no longer one of ours either.
+    d8::IDirect3DSurface8* released = image;
+    EXPECT_EQ(image->Release(), 0u);
+    EXPECT_EQ(device_->SetRenderTarget(released, nullptr), kInvalidCall);
+
+    depth->Release();
+    backBuffer->Release();
+    VirtualFree(unreadable, 0, MEM_RELEASE);
+}
+
 }  // namespace
 }  // namespace kelvane::d3d8::test
