@@ -44,9 +44,13 @@
 #include "engine/ViewportModel.h"
 #include "engine/WindowsViewport.h"
 #include "shared/SharedState.h"
+#include "tests/support/StandInGame.h"
 #include "tests/support/TextSplit.h"
 
 using namespace standin;
+using kelvane::test::CoreShared;
+using kelvane::test::Export;
+using kelvane::test::LoadStandInEngine;
 using kelvane::test::Split;
 
 namespace {
@@ -58,16 +62,7 @@ HMODULE g_winDrv = nullptr;
 HMODULE g_d3dDrv = nullptr;
 void* g_viewport = nullptr;
 
-template <typename T>
-T Export(HMODULE module, const char* name) {
-    return module != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-kelvane::SharedState* Shared() {
-    using SharedFn = kelvane::SharedState*(__cdecl*)();
-    auto shared = Export<SharedFn>(g_core, "VarnKelvane_Shared");
-    return shared != nullptr ? shared() : nullptr;
-}
+kelvane::SharedState* Shared() { return CoreShared(g_core); }
 
 HWND GameWindow() { return g_viewport != nullptr ? FieldAt<HWND>(g_viewport, kViewportWindow) : nullptr; }
 
@@ -371,15 +366,7 @@ void RunStep(const std::string& step) {
 int main(int argc, char** argv) {
     g_out = std::fopen("display.txt", "w");
     if (g_out == nullptr) return 3;
-    // The game's own engine modules are loaded with the executable, before the core.
-    const char* engineModules[] = {"Core.dll", "Engine.dll", "WinDrv.dll", "Window.dll", "GUI.dll"};
-    for (const char* name : engineModules) {
-        if (LoadLibraryA(name) == nullptr) {
-            std::fprintf(g_out, "cannot load %s (%lu)\n", name, GetLastError());
-            return 4;
-        }
-    }
-    if (auto init = Export<void (*)(const char*)>(GetModuleHandleA("Core.dll"), "StandIn_InitEngine")) init("normal");
+    if (!LoadStandInEngine(g_out)) return 4;
     g_engine = GetModuleHandleA("Engine.dll");
     g_winDrv = GetModuleHandleA("WinDrv.dll");
     g_core = LoadLibraryA("dinput8.dll");

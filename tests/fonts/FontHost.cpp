@@ -23,8 +23,14 @@
 #include "engine/FontLayout.h"
 #include "engine/WindowsViewport.h"
 #include "shared/CoreExports.h"
+#include "tests/support/StandInGame.h"
+#include "tests/support/TextSplit.h"
 
 using namespace standin;
+using kelvane::test::CoreShared;
+using kelvane::test::Export;
+using kelvane::test::LoadStandInEngine;
+using kelvane::test::Split;
 
 namespace {
 
@@ -35,15 +41,7 @@ HMODULE g_winDrv = nullptr;
 HMODULE g_d3dDrv = nullptr;
 std::map<int32_t, const uint32_t*> g_pointers;
 
-template <typename T>
-T Export(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-kelvane::SharedState* Shared() {
-    auto shared = Export<kelvane::SharedFn>(g_core, "VarnKelvane_Shared");
-    return shared ? shared() : nullptr;
-}
+kelvane::SharedState* Shared() { return CoreShared(g_core); }
 
 int32_t PendingTag() {
     kelvane::SharedState* shared = Shared();
@@ -177,13 +175,7 @@ void RunStep(const std::string& step) {
 int main(int argc, char** argv) {
     g_out = std::fopen("fonts.txt", "w");
     if (!g_out) return 3;
-    for (const char* name : {"Core.dll", "Engine.dll", "WinDrv.dll", "Window.dll", "GUI.dll"}) {
-        if (!LoadLibraryA(name)) {
-            std::fprintf(g_out, "cannot load %s (%lu)\n", name, GetLastError());
-            return 4;
-        }
-    }
-    if (auto init = Export<void (*)(const char*)>(GetModuleHandleA("Core.dll"), "StandIn_InitEngine")) init("normal");
+    if (!LoadStandInEngine(g_out)) return 4;
     g_engine = GetModuleHandleA("Engine.dll");
     g_winDrv = GetModuleHandleA("WinDrv.dll");
     g_core = LoadLibraryA("dinput8.dll");
@@ -194,13 +186,7 @@ int main(int argc, char** argv) {
     }
     std::string script;
     for (int i = 1; i < argc; ++i) script += std::string(i > 1 ? " " : "") + argv[i];
-    size_t start = 0;
-    for (;;) {
-        const size_t end = script.find(';', start);
-        RunStep(script.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    for (const std::string& step : Split(script, ';')) RunStep(step);
     std::fprintf(g_out, "exit\n");
     std::fclose(g_out);
     return 0;

@@ -48,9 +48,13 @@
 #include "engine/WindowsViewport.h"
 #include "shared/SharedState.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/StandInGame.h"
 #include "tests/support/TextSplit.h"
 
 using namespace standin;
+using kelvane::test::CoreShared;
+using kelvane::test::Export;
+using kelvane::test::LoadStandInEngine;
 using kelvane::test::Split;
 
 namespace {
@@ -69,15 +73,7 @@ bool g_halves = false;
 int g_focusLost = 0;
 uint32_t g_left = 0, g_right = 0;
 
-template <typename T>
-T Export(HMODULE module, const char* name) {
-    return module != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-kelvane::SharedState* Shared() {
-    auto shared = Export<kelvane::SharedState*(__cdecl*)()>(g_core, "VarnKelvane_Shared");
-    return shared != nullptr ? shared() : nullptr;
-}
+kelvane::SharedState* Shared() { return CoreShared(g_core); }
 
 HWND GameWindow() { return g_viewport != nullptr ? FieldAt<HWND>(g_viewport, kViewportWindow) : nullptr; }
 
@@ -375,13 +371,7 @@ void RunStep(const std::vector<std::string>& w) {
 int main() {
     g_out = std::fopen("overlay.txt", "w");
     if (g_out == nullptr) return 3;
-    for (const char* name : {"Core.dll", "Engine.dll", "WinDrv.dll", "Window.dll", "GUI.dll"}) {
-        if (LoadLibraryA(name) == nullptr) {
-            std::fprintf(g_out, "cannot load %s (%lu)\n", name, GetLastError());
-            return 4;
-        }
-    }
-    if (auto init = Export<void (*)(const char*)>(GetModuleHandleA("Core.dll"), "StandIn_InitEngine")) init("normal");
+    if (!LoadStandInEngine(g_out)) return 4;
     g_winDrv = GetModuleHandleA("WinDrv.dll");
     if (auto observe = Export<ObserveMessagesFn>(g_winDrv, "StandInObserveMessages")) observe(ObserveMessage);
     g_core = LoadLibraryA("dinput8.dll");
