@@ -6,6 +6,7 @@
 
 #include "MenuPages.h"
 #include "GuiController.h"
+#include "ScriptFrame.h"
 #include "StandInCore.h"
 
 using namespace standin;
@@ -23,18 +24,6 @@ constexpr int32_t kScaleTo = 0x54, kTitleText = 0x58;  // pages
 constexpr int32_t kPageSize = 0x64;
 constexpr int32_t kIndex = 0x54, kItems = 0x58;  // combo: selected index, its items (array of strings)
 constexpr int32_t kComboSize = 0x64;
-
-template <typename T>
-T& Field(UObject* object, int32_t offset) {
-    return *reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(object) + offset);
-}
-
-template <typename T>
-T& Param(UFunction* function, uint8_t* frame, const char* name) {
-    return *reinterpret_cast<T*>(frame + StandIn_ParamOffset(function, name));
-}
-
-const char* ClassName(UObject* object) { return StandIn_NameText(object->Class->Name.Index); }
 
 void InitComponent(UObject* self, UFunction* function, uint8_t* frame) {
     Field<UObject*>(self, kMenuOwner) = Param<UObject*>(function, frame, "MyOwner");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ScriptFrame.h"
 #include "StandInCore.h"
 
 using namespace standin;
@@ -31,17 +32,6 @@ constexpr int32_t kGuard = kKeyNames + kKeyNamesCount * kLabelSize;
 constexpr int32_t kLookPageSize = kGuard + 8;
 constexpr int32_t kLabelYPos = 16, kLabelYSize = 24;
 
-template <typename T>
-T& Field(UObject* object, int32_t offset) {
-    return *reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(object) + offset);
-}
-
-template <typename T>
-T& Param(UFunction* function, uint8_t* frame, const char* name) {
-    return *reinterpret_cast<T*>(frame + StandIn_ParamOffset(function, name));
-}
-
-const char* ClassName(UObject* object) { return StandIn_NameText(object->Class->Name.Index); }
 const char* TextOf(UObject* object) { return StandIn_StringText(&Field<FArray>(object, kText)); }
 
 // The engine's own array functions (Core.dll), so that arrays the core grows later are the engine's blocks.
