@@ -12,12 +12,14 @@
 //   gamecursor NAME          the game confines, moves and captures the cursor; reports what came of it
 //   freeclip                 the game frees the cursor (ClipCursor(null)); reports the result
 //   cursormessage NAME       the system asks the game window for its cursor; reports the answer
+//   gamesetcursor NAME       the game sets its own cursor (the cross); reports which cursor is in force
 //   hidecursor N             the game hides its cursor N times over
 //   sharedbackbuffer W H     the renderer publishes a back buffer of W x H
 //   overlay 0|1              the renderer's overlay closes / opens
 //   background / front       another window takes the foreground / the game window takes it back
 //   menureport NAME          one line of readings
 //   movie NAME FILE          the engine opens FILE in its video player, plays it and asks for its status twice
+//   movieopen FILE           the engine only opens FILE in its video player
 //   moviesound NAME          the engine opens the movie sound
 //   moviecopy NAME W H       the engine copies a movie frame of W x H to the screen (and presents it)
 //   tickrate NAME RATE       the engine's tick-rate limit is RATE; reports what the engine is told
@@ -328,6 +330,13 @@ bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHos
         std::fprintf(context.out, "%s: result=%ld arrow=%d engineSaw=%d\n", rest.c_str(), static_cast<long>(result),
                      GetCursor() == LoadCursorW(nullptr, IDC_ARROW) ? 1 : 0, view->cursorMessages - seenBefore);
         std::fflush(context.out);
+    } else if (verb == "gamesetcursor") {
+        const HCURSOR own = LoadCursorW(nullptr, IDC_CROSS);
+        SetCursor(own);
+        const HCURSOR now = GetCursor();
+        std::fprintf(context.out, "%s: own=%d arrow=%d\n", rest.c_str(), now == own ? 1 : 0,
+                     now == LoadCursorW(nullptr, IDC_ARROW) ? 1 : 0);
+        std::fflush(context.out);
     } else if (verb == "overlay") {
         if (kelvane::SharedState* shared = Shared(context)) shared->overlayOpen = std::atoi(rest.c_str());
     } else if (verb == "background") {
@@ -351,6 +360,10 @@ bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHos
         MenuReport(context, rest);
     } else if (verb == "movie") {
         MovieStep(context, rest);
+    } else if (verb == "movieopen") {
+        using OpenFn = int32_t(STANDIN_THISCALL*)(void*, const char*);
+        static uint8_t device[0x100] = {};
+        ExportOf<OpenFn>("WinDrv.dll", "?Open@UPCVideoPlayerDevice@@UAEHPBD@Z")(device, rest.c_str());
     } else if (verb == "moviesound") {
         const int32_t result = ExportOf<OpenMovieSoundFn>("WinDrv.dll", "StandInOpenMovieSound")(7);
         std::fprintf(context.out, "%s: result=%d\n", rest.c_str(), result);

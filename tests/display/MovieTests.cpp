@@ -63,6 +63,19 @@ TEST(IntroMovies, WithSkipIntroOffEveryMovieIsOpened) {
     EXPECT_EQ(CountLines(game.log, "Skipping intro movie"), 0);
 }
 
+TEST(IntroMovies, AMoviePlayedAfterASkippedIntroReachesTheEngine) {
+    // The engine opens an intro and, before it asks for its status, goes on to a movie it plays.
+    Game game("IntroSkipThenPlay", kSkipIntro);
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 0; frame; movieopen Movies\\QELLogo.bik; movie played Intro.bik"))
+        << game.Dump();
+    EXPECT_EQ(CountLines(game.log, "Skipping intro movie Movies\\QELLogo.bik"), 1) << game.Dump();
+    EXPECT_EQ(game.Get("played", "opened"), "1") << game.Dump();
+    EXPECT_EQ(game.Get("played", "played"), "1") << game.Dump();
+    EXPECT_EQ(game.Get("played", "status"), "1") << "the engine's own status, not the skipped intro's end";
+    EXPECT_EQ(game.Get("played", "statusAsked"), "2");
+}
+
 TEST(MovieFrames, TheAspectIsPublishedDuringTheCopyAndTheRendererLetterboxesTheFrame) {
     Game game("MovieLetterbox", kPlayIntro);
     ASSERT_TRUE(game.installed);

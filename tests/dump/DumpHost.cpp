@@ -1,8 +1,8 @@
 // A stand-in game for the texture dump tests: it imports Direct3DCreate8 from the d3d8.dll beside it, makes a
 // device on a window of its own, and for each kind named on its command line creates a managed texture, writes
 // the kind's content into level 0 (DumpContent.h) and draws with it, as the game uploads its textures.
-// "probe" draws the last texture over the whole back buffer and reports the pixel at (60, 60). Every step
-// writes one line into dump.txt.
+// "probe" draws the last texture over the whole back buffer and reports the pixel at (60, 60); "forget" deletes
+// the files of the dump folder, so that a file written again shows. Every step writes one line into dump.txt.
 #include <windows.h>
 
 #include <d3d8.h>
@@ -80,6 +80,19 @@ void Probe() {
     fprintf(g_out, "probe: 0x%08x\n", pixel);
 }
 
+void Forget() {
+    int deleted = 0;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(L"Kelvane\\dump\\*.bmp", &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            deleted += DeleteFileW((std::wstring(L"Kelvane\\dump\\") + data.cFileName).c_str()) ? 1 : 0;
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    fprintf(g_out, "forget: %d deleted\n", deleted);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +129,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "probe") == 0)
             Probe();
+        else if (strcmp(argv[i], "forget") == 0)
+            Forget();
         else
             Upload(argv[i]);
     }

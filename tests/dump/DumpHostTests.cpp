@@ -160,6 +160,18 @@ TEST(TextureDumpFiles, EachDistinctContentIsWrittenOnceAsABitmapImageMagickReads
     EXPECT_EQ(run.LogCount("Texture dump"), 0) << run.Dump();
 }
 
+TEST(TextureDumpFiles, AContentDumpedBeforeIsNeverWrittenAgain) {
+    DumpRun run(kDumpOn);
+    ASSERT_TRUE(run.installed);
+    // The files are taken away after the first uploads: the same contents uploaded again leave the folder
+    // empty, while a content not seen before is still written.
+    ASSERT_TRUE(run.Run(L"argb dxt1 forget argb dxt1 argb dxt5")) << run.Dump();
+    EXPECT_NE(std::find(run.results.begin(), run.results.end(), "forget: 2 deleted"), run.results.end()) << run.Dump();
+    const std::vector<std::string> files = run.Files();
+    ASSERT_EQ(files.size(), 1u) << run.Dump();
+    EXPECT_FALSE(FileOf(files, MakeDumpContent("dxt5")).empty()) << run.Dump();
+}
+
 TEST(TextureDumpFiles, SwitchedOffNothingIsWritten) {
     DumpRun run("[Debug]\r\nDumpTextures=0\r\n");
     ASSERT_TRUE(run.installed);

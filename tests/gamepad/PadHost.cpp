@@ -11,6 +11,7 @@
 //     getrange                GetProperty DIPROP_RANGE: getrange
 //     info                    GetDeviceInfo and GetCapabilities: info
 //     modules                 which XInput libraries are loaded and how often each was asked: key per library
+//     copy:FROM,TO            copies the game folder's file FROM to TO (a library installed while the game runs)
 #ifndef DIRECTINPUT_VERSION
 #define DIRECTINPUT_VERSION 0x0800
 #endif
@@ -209,6 +210,13 @@ void Modules() {
     }
 }
 
+void Copy(const std::string& arguments) {
+    const size_t comma = arguments.find(',');
+    const std::string from = arguments.substr(0, comma);
+    const std::string to = comma == std::string::npos ? std::string() : arguments.substr(comma + 1);
+    Put("copy", CopyFileA(from.c_str(), to.c_str(), TRUE) ? "ok" : "failed");
+}
+
 void RunStep(const std::string& step) {
     size_t colon = step.find(':');
     std::string verb = step.substr(0, colon);
@@ -229,6 +237,8 @@ void RunStep(const std::string& step) {
         Info();
     else if (verb == "modules")
         Modules();
+    else if (verb == "copy")
+        Copy(rest);
     else
         Put("unknown", step);
 }

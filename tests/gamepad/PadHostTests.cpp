@@ -236,6 +236,20 @@ TEST_F(PadHost, WithoutAnyXInputLibraryThePadReadsCentredAndTheLackIsLoggedOnce)
     EXPECT_EQ(CountLog("Gamepad: no XInput controller connected"), 0);
 }
 
+TEST_F(PadHost, AnXInputLibraryThatAppearsLaterIsFoundAtTheNextPoll) {
+    WriteSettings("Gamepad=1\r\n");
+    // Under a name no search tries, until the game's installer puts it in place.
+    InstallXInput({{L"xinput_later.dll", Library::Full}});
+    WritePads("0 1 0 32767 0 0 0 0 0\n");
+    auto result = Run(L"create poll:before copy:xinput_later.dll,xinput1_4.dll poll:after modules");
+    EXPECT_EQ(result["before"], kCentred);
+    EXPECT_EQ(result["copy"], "ok");
+    EXPECT_EQ(result["after"],
+              "0,-1000,0,0,0,0 0,0 ffffffff,ffffffff,ffffffff,ffffffff 00000000000000000000000000000000");
+    EXPECT_EQ(result["xinput1_4"].substr(0, result["xinput1_4"].find(' ')), "loaded");
+    EXPECT_EQ(CountLog("Gamepad: no XInput library"), 1);
+}
+
 TEST_F(PadHost, TheRangeTheGameSetsShapesEveryAxis) {
     WriteSettings("Gamepad=1\r\n");
     InstallXInput();
