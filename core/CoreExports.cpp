@@ -3,6 +3,7 @@
 
 #include "../shared/Log.h"
 #include "../shared/Settings.h"
+#include "CoreSettingsSave.h"
 #include "EngineConfig.h"
 #include "WindowPlacement.h"
 
@@ -21,7 +22,7 @@ extern "C" {
 SharedState* __cdecl VarnKelvane_Shared() { return &g_sharedState; }
 
 void __cdecl VarnKelvane_ReloadSettings() {
-    LoadSettings(GetSettings());
+    LoadCoreSettings();
     ReapplyWindowMode();
     Log("Settings reloaded");
 }

@@ -4,6 +4,7 @@
 #include "../shared/Log.h"
 #include "../shared/Paths.h"
 #include "../shared/Settings.h"
+#include "CoreSettingsSave.h"
 #include "HookToolkit.h"
 #include "Installers.h"
 #include "NativeMenu.h"
@@ -39,7 +40,7 @@ void StartUp(HINSTANCE instance) {
     OpenLog(L"core");
     Log("Quellor %s core starting", "1.0");
     Log("Game dir: %ls", BaseFolder().c_str());
-    LoadSettings(GetSettings());
+    LoadCoreSettings();
     // The restart marks of the menu rows compare against the settings the game was started with.
     GetStartupSettings();
     LogGameModules();

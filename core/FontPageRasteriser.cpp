@@ -184,10 +184,11 @@ void DrawFontPage(FontPageRecord& record, int32_t style, int32_t factor) {
             break;
         }
         HGDIOBJ previousFont = SelectObject(dc, font);
+        // A glyph whose size GDI cannot tell is left out rather than placed from a size nobody measured.
         SIZE extent = {};
-        GetTextExtentPoint32W(dc, &character, 1, &extent);
+        bool measured = GetTextExtentPoint32W(dc, &character, 1, &extent) != FALSE;
         int32_t x = cx;
-        if (style != 1) {
+        if (measured && style != 1) {
             if (extent.cx > cw && extent.cx > 0) {
                 SelectObject(dc, previousFont);
                 DeleteObject(font);
@@ -200,15 +201,18 @@ void DrawFontPage(FontPageRecord& record, int32_t style, int32_t factor) {
                     break;
                 }
                 previousFont = SelectObject(dc, font);
-                GetTextExtentPoint32W(dc, &character, 1, &extent);
+                extent = SIZE{};
+                measured = GetTextExtentPoint32W(dc, &character, 1, &extent) != FALSE;
             }
             x = cx + (cw - int32_t(extent.cx)) / 2;
         }
-        const int32_t y = cy + (ch - int32_t(extent.cy)) / 2;
-        SaveDC(dc);
-        IntersectClipRect(dc, cx, cy, cx + cw, cy + ch);
-        TextOutW(dc, x, y, &character, 1);
-        RestoreDC(dc, -1);
+        if (measured) {
+            const int32_t y = cy + (ch - int32_t(extent.cy)) / 2;
+            SaveDC(dc);
+            IntersectClipRect(dc, cx, cy, cx + cw, cy + ch);
+            TextOutW(dc, x, y, &character, 1);
+            RestoreDC(dc, -1);
+        }
         SelectObject(dc, previousFont);
         DeleteObject(font);
     }

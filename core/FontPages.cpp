@@ -170,9 +170,9 @@ void TagFontPageUpload(void* staticTexture, int32_t mip) {
 void InstallFontTextureHooks() {
     g_getUTexture = reinterpret_cast<GetUTextureFn>(FindExport("Engine.dll", kGetUTextureName));
     InstallHook(FindExport("Engine.dll", kGetTextureDataName), &GetTextureDataDetour, &g_getTextureData,
-                "FStaticTexture::GetTextureData");
+                kGetTextureDataName);
     InstallHook(FindExport("Engine.dll", kGetRawTextureDataName), &GetRawTextureDataDetour, &g_getRawTextureData,
-                "FStaticTexture::GetRawTextureData");
+                kGetRawTextureDataName);
 }
 
 }  // namespace kelvane

@@ -1,5 +1,6 @@
 #include "core/GameWindowProc.h"
 
+#include "core/CoreSettingsSave.h"
 #include "core/EngineMemory.h"
 
 #include "core/MenuCursor.h"
@@ -41,7 +42,7 @@ void ToggleWindowedMode() {
     if (IsWindowedMode()) SaveWindowedPlacement();
     Settings& settings = GetSettings();
     settings.Mode = settings.Mode == DisplayModeWindowed ? DisplayModeBorderless : DisplayModeWindowed;
-    SaveSettings(settings);
+    SaveCoreSettings();
     ApplyWindowMode();
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace kelvane {
 
@@ -93,8 +94,36 @@ MenuCursorState g_state;
 UObject* g_currentController = nullptr;
 UObject* g_seenControllers[kSeenControllerSlots] = {};
 
+// The confinement this process made last (the core's own, or the game's through the patch), as the system
+// reports it right after: only that one is freed for a game window in the background, never another program's.
+// The patch serves every thread of the process.
+struct OwnConfinement {
+    std::mutex mutex;
+    bool set = false;
+    RECT rect{};
+};
+OwnConfinement g_ownConfinement;
+
+BOOL ConfineThroughSystem(ClipCursorFn system, const RECT* rect) {
+    const BOOL result = system(rect);
+    if (result) {
+        std::lock_guard<std::mutex> lock(g_ownConfinement.mutex);
+        g_ownConfinement.set = rect != nullptr && GetClipCursor(&g_ownConfinement.rect);
+    }
+    return result;
+}
+
+bool IsOwnConfinementInForce() {
+    RECT now{};
+    if (!GetClipCursor(&now)) return false;
+    std::lock_guard<std::mutex> lock(g_ownConfinement.mutex);
+    return g_ownConfinement.set && EqualRect(&now, &g_ownConfinement.rect);
+}
+
 // The core's own calls skip the detours; when a hook could not be made, the system function is not patched.
-BOOL SystemClipCursor(const RECT* rect) { return g_clipCursor != nullptr ? g_clipCursor(rect) : ClipCursor(rect); }
+BOOL SystemClipCursor(const RECT* rect) {
+    return ConfineThroughSystem(g_clipCursor != nullptr ? g_clipCursor : ClipCursor, rect);
+}
 HCURSOR SystemSetCursor(HCURSOR cursor) { return g_setCursor != nullptr ? g_setCursor(cursor) : SetCursor(cursor); }
 
 HCURSOR ArrowCursor() {
@@ -215,6 +244,7 @@ void ReleasePointerInBackground(HWND window, bool inFront) {
     }
     if (g_state.releasedInBackground) return;
     g_state.releasedInBackground = true;
+    if (!IsOwnConfinementInForce()) return;
     SystemClipCursor(nullptr);
     Log("Game window in the background: pointer released");
 }
@@ -253,7 +283,7 @@ BOOL WINAPI SetCursorPosDetour(int x, int y) {
 
 BOOL WINAPI ClipCursorDetour(const RECT* rect) {
     if (rect != nullptr && (g_state.menuCursorMode || IsGameWindowInBackground())) return TRUE;
-    return g_clipCursor(rect);
+    return ConfineThroughSystem(g_clipCursor, rect);
 }
 
 HCURSOR WINAPI SetCursorDetour(HCURSOR cursor) {
@@ -321,9 +351,9 @@ void KELVANE_THISCALL UpdateInputDetour(void* viewport, int32_t value) {
     if (overlay != 0) return;
 
     if (g_state.menuCursorMode && menuOpen) {
-        if (UObject* controller = GetCurrentGUIController()) {
-            int32_t x = 0, y = 0;
-            GetMenuCursorPosition(&x, &y);
+        int32_t x = 0, y = 0;
+        UObject* controller = GetCurrentGUIController();
+        if (controller != nullptr && GetMenuCursorPosition(&x, &y)) {
             g_state.guiCursorX = x;
             g_state.guiCursorY = y;
             int32_t currentX = 0, currentY = 0;
@@ -341,7 +371,7 @@ void KELVANE_THISCALL UpdateInputDetour(void* viewport, int32_t value) {
     if (!g_state.menuCursorMode || !IsMenuOpen()) return;
     UObject* controller = GetCurrentGUIController();
     int32_t x = 0, y = 0;
-    GetMenuCursorPosition(&x, &y);
+    if (!GetMenuCursorPosition(&x, &y)) return;
     WriteControllerMouse(controller, x, y);
     if (x == g_state.lastSentX && y == g_state.lastSentY) return;
     ClearMouseMovedFlag(controller);
@@ -375,7 +405,8 @@ bool IsMenuCursorMode() { return g_state.menuCursorMode; }
 UObject* GetCurrentGUIController() {
     UObject* controller = g_currentController;
     if (controller == nullptr || IsGUIControllerObject(controller)) return controller;
-    Log("GUIController %p is no longer a GUI controller object: dropped", static_cast<void*>(controller));
+    // The engine ticks it again and again; another engine build's class may never match.
+    LogOnce("GUIController %p is no longer a GUI controller object: dropped", static_cast<void*>(controller));
     g_currentController = nullptr;
     return nullptr;
 }
@@ -387,10 +418,12 @@ float MenuCoordinateScale(int32_t renderWidth, int32_t renderHeight, int32_t uiH
     return largestRightEdge > 1.05f * menuWidth ? 1.0f : scale;
 }
 
-void GetMenuCursorPosition(int32_t* x, int32_t* y) {
+bool GetMenuCursorPosition(int32_t* x, int32_t* y) {
+    // Where the system cannot say (another desktop has the input, the window is gone), the menu keeps the
+    // position it has rather than the screen's corner.
     POINT point{};
-    GetCursorPos(&point);
-    if (HWND window = GetGameWindow()) ScreenToClient(window, &point);
+    if (!GetCursorPos(&point)) return false;
+    if (HWND window = GetGameWindow(); window != nullptr && !ScreenToClient(window, &point)) return false;
     float largest = 0.0f;
     if (UObject* controller = GetCurrentGUIController()) {
         UObject* page = nullptr;
@@ -401,6 +434,7 @@ void GetMenuCursorPosition(int32_t* x, int32_t* y) {
     const float scale = MenuCoordinateScale(render.width, render.height, GetEffectiveUIHeight(), largest);
     *x = RoundToInt(static_cast<float>(point.x) / scale);
     *y = RoundToInt(static_cast<float>(point.y) / scale);
+    return true;
 }
 
 void InstallMenuCursorHooks() {

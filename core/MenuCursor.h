@@ -14,11 +14,12 @@ bool IsMenuOpen();
 bool IsMenuCursorMode();
 
 // The controller that ticked last, or null. A controller that is no longer a live GUI controller object of the
-// engine is dropped here (with one log line) and null returned.
+// engine is dropped here and null returned (logged once per controller address).
 UObject* GetCurrentGUIController();
 
-// The system cursor in the active menu's coordinates.
-void GetMenuCursorPosition(int32_t* x, int32_t* y);
+// The system cursor in the active menu's coordinates; false, with x and y untouched, when the system cannot say
+// where the cursor is (GetCursorPos or ScreenToClient failed).
+bool GetMenuCursorPosition(int32_t* x, int32_t* y);
 
 // The factor between render pixels and menu units: render height over the UI height in force (1 without one),
 // and 1 when the active page's controls reach beyond 1.05 times the menu width (a page laid out in render

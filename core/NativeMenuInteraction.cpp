@@ -9,6 +9,7 @@
 
 #include "../shared/CoreExports.h"
 #include "../shared/Log.h"
+#include "CoreSettingsSave.h"
 #include "EngineMemory.h"
 #include "MenuCursor.h"
 #include "NativeMenu.h"
@@ -58,7 +59,7 @@ int32_t ReadRowValue(const MenuRow& row) {
 
 // Saves the core's settings, reloads them as the renderer's reload would, and tells the renderer.
 void SaveAndNotify() {
-    SaveSettings(GetSettings());
+    WriteChangedCoreSettings();
     VarnKelvane_ReloadSettings();
     InterlockedIncrement(reinterpret_cast<volatile LONG*>(&VarnKelvane_Shared()->settingsGeneration));
 }

@@ -1,5 +1,6 @@
 #include "core/WindowHooks.h"
 
+#include "core/CoreSettingsSave.h"
 #include "core/EngineObjects.h"
 #include "core/GameWindowProc.h"
 #include "core/HookToolkit.h"
@@ -313,7 +314,7 @@ int HandleSetResCommand(const char* command) {
             settings.RenderScale = after.renderScale;
             settings.RenderWidth = after.renderWidth;
             settings.RenderHeight = after.renderHeight;
-            SaveSettings(settings);
+            SaveCoreSettings();
             Log("%s -> render scale %d%%, fixed %dx%d", command, settings.RenderScale, settings.RenderWidth,
                 settings.RenderHeight);
         }

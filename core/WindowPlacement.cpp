@@ -1,5 +1,6 @@
 #include "core/WindowPlacement.h"
 
+#include "core/CoreSettingsSave.h"
 #include "core/RenderSize.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
@@ -207,7 +208,7 @@ void SaveWindowedPlacement() {
     settings.WindowHeight = client.height;
     settings.WindowX = outer.left;
     settings.WindowY = outer.top;
-    SaveSettings(settings);
+    SaveCoreSettings();
 }
 
 void ApplyWindowMode() {

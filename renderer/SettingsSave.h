@@ -1,7 +1,8 @@
 #pragma once
 // Saves the renderer's settings after an overlay or strip change. The core writes the same file on its own
-// (Alt+Enter's display mode, the saved window placement), and the renderer's instance does not see those
-// writes; so a save writes only the keys that changed in the renderer since it last loaded or saved the file.
+// (Alt+Enter's display mode, the saved window placement), and the renderer's instance sees those writes only
+// when it reloads (at the next frame after the core tells it, never for the placement); so a save writes only the
+// keys that changed in the renderer since it last loaded or saved the file.
 
 namespace kelvane::d3d8 {
 

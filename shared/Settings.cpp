@@ -185,14 +185,18 @@ void LoadSettingsFromFile(const std::wstring& file, Settings& settings) {
 namespace {
 
 // Writes every key, or with `before` only the keys whose stored text differs from what `before` would store:
-// another writer's newer value of a key this save did not change then stays in the file.
-void WriteSettings(const std::wstring& file, const Settings* before, const Settings& settings) {
-    if (file.empty()) return;
+// another writer's newer value of a key this save did not change then stays in the file. Returns the keys
+// written.
+std::vector<std::wstring> WriteSettings(const std::wstring& file, const Settings* before, const Settings& settings) {
+    std::vector<std::wstring> written;
+    if (file.empty()) return written;
     const Settings defaults;
     const Settings& old = before ? *before : settings;
     auto text = [&](const wchar_t* section, const wchar_t* key, const std::wstring& oldText,
                     const std::wstring& newText) {
-        if (!before || oldText != newText) WriteString(file, section, key, newText.c_str());
+        if (before && oldText == newText) return;
+        WriteString(file, section, key, newText.c_str());
+        written.push_back(key);
     };
     auto integer = [&](const wchar_t* section, const wchar_t* key, int32_t oldValue, int32_t value) {
         text(section, key, IntegerText(oldValue), IntegerText(value));
@@ -230,22 +234,24 @@ void WriteSettings(const std::wstring& file, const Settings* before, const Setti
     flag(L"Game", L"SkipIntro", old.SkipIntro, settings.SkipIntro);
     integer(L"Game", L"FontStyle", old.FontStyle, settings.FontStyle);
     text(L"Game", L"Language", old.Language, settings.Language);
+    return written;
 }
 
 }  // namespace
 
 void SaveSettingsToFile(const std::wstring& file, const Settings& settings) { WriteSettings(file, nullptr, settings); }
 
-void SaveChangedSettingsToFile(const std::wstring& file, const Settings& before, const Settings& after) {
-    WriteSettings(file, &before, after);
+std::vector<std::wstring> SaveChangedSettingsToFile(const std::wstring& file, const Settings& before,
+                                                    const Settings& after) {
+    return WriteSettings(file, &before, after);
 }
 
 void LoadSettings(Settings& settings) { LoadSettingsFromFile(SettingsFilePath(), settings); }
 
 void SaveSettings(const Settings& settings) { SaveSettingsToFile(SettingsFilePath(), settings); }
 
-void SaveChangedSettings(const Settings& before, const Settings& after) {
-    SaveChangedSettingsToFile(SettingsFilePath(), before, after);
+std::vector<std::wstring> SaveChangedSettings(const Settings& before, const Settings& after) {
+    return SaveChangedSettingsToFile(SettingsFilePath(), before, after);
 }
 
 std::wstring FormatAspectRatio(float aspectRatio) {

@@ -2,6 +2,7 @@
 // The user's settings: one record per library, loaded from and saved to "VarnKelvane.ini" in the data folder.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -55,8 +56,9 @@ Settings& GetSettings();
 void LoadSettings(Settings& settings);
 void SaveSettings(const Settings& settings);
 // Writes only the keys whose stored text differs between the two records, so that a value another writer put
-// into the file since `before` was read stays there unless this change touched the same key.
-void SaveChangedSettings(const Settings& before, const Settings& after);
+// into the file since `before` was read stays there unless this change touched the same key. Returns the keys
+// written, in file order.
+std::vector<std::wstring> SaveChangedSettings(const Settings& before, const Settings& after);
 
 std::wstring FormatAspectRatio(float aspectRatio);
 
@@ -72,6 +74,7 @@ std::wstring SettingsFilePath();
 // LoadSettings and SaveSettings on an explicit file; an empty name reads every default and writes nothing.
 void LoadSettingsFromFile(const std::wstring& file, Settings& settings);
 void SaveSettingsToFile(const std::wstring& file, const Settings& settings);
-void SaveChangedSettingsToFile(const std::wstring& file, const Settings& before, const Settings& after);
+std::vector<std::wstring> SaveChangedSettingsToFile(const std::wstring& file, const Settings& before,
+                                                    const Settings& after);
 
 }  // namespace kelvane

@@ -28,6 +28,7 @@
 //   addskew N                  the engine's FArray::Add answers N more than the first added element's index
 //   maxbackbuffer W H          the render device makes no back buffer larger than W x H
 //   wmsize                     the game window receives a WM_SIZE for its current client size
+//   generation NAME            reports the settings generation of the core's shared block
 //   and the menu, movie and tick steps of MenuSteps.cpp
 #include <windows.h>
 
@@ -321,6 +322,10 @@ void RunStep(const std::string& step) {
                      viaClientToScreen.x - info.rcClient.left, viaClientToScreen.y - info.rcClient.top,
                      viaMap.x - info.rcClient.left, viaMap.y - info.rcClient.top, back.x, back.y, backViaMap.x,
                      backViaMap.y);
+        std::fflush(g_out);
+    } else if (verb == "generation") {
+        const kelvane::SharedState* shared = Shared();
+        std::fprintf(g_out, "%s: generation=%d\n", rest.c_str(), shared ? shared->settingsGeneration : -1);
         std::fflush(g_out);
     } else if (verb == "ini") {
         char section[64] = {}, key[64] = {}, value[128] = {};

@@ -3,6 +3,7 @@
 // UI canvas and the field of view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -294,6 +295,39 @@ TEST(DisplayModes, ASettingsReloadReappliesTheMode) {
     EXPECT_NE(FindLine(game.log, "Settings reloaded"), -1);
 }
 
+TEST(DisplayModes, TheCoresSavesWriteOnlyWhatTheyChangedAndTellTheRendererOfWhatItReads) {
+    struct Case {
+        const char* name;
+        const char* change;
+        const char* key;  // the key the change saves
+        const char* saved;
+        int generations;  // by how much the settings generation goes up
+    };
+    // Keys of the file that another writer (the renderer) changed behind the core's back, and one nobody wrote.
+    for (const Case& c : {Case{"Move", "move 230 170 1100 700", "WindowX", "230", 0},
+                          Case{"Close", "setpos 300 200 1000 700; close", "WindowY", "200", 0},
+                          Case{"AltEnter", "altenter", "Mode", "borderless", 1},
+                          Case{"SetRes", "console setres 640x360x32", "RenderScale", "50", 1}}) {
+        SCOPED_TRACE(c.name);
+        Game game(std::string("CoreSaves") + c.name,
+                  "[Display]\nMode=windowed\nWindowWidth=1280\nWindowHeight=720\nWindowX=10\nWindowY=10\n");
+        ASSERT_TRUE(game.installed);
+        ASSERT_TRUE(
+            game.Run("open 640 480 0; frame; generation before; ini Game Language det; "
+                     "ini Display ScalingFilter point; " +
+                     std::string(c.change) + "; generation after"))
+            << game.Dump();
+        EXPECT_EQ(game.Setting(c.key), c.saved) << game.Dump();
+        EXPECT_EQ(game.Setting("Language"), "det") << "the other writer's keys stay";
+        EXPECT_EQ(game.Setting("ScalingFilter"), "point");
+        EXPECT_EQ(game.Setting("Sensitivity"), "") << "a key the core did not change is not written";
+        EXPECT_EQ(game.Setting("RenderWidth"), "");
+        EXPECT_EQ(std::stoi(game.Get("after", "generation")) - std::stoi(game.Get("before", "generation")),
+                  c.generations)
+            << game.Dump();
+    }
+}
+
 TEST(DisplayModes, AltEnterFromFullscreenGoesWindowedAndIsSaved) {
     Game game("AltEnterFullscreen", "[Display]\nMode=fullscreen\nWindowWidth=1024\nWindowHeight=576\n");
     ASSERT_TRUE(game.installed);
@@ -411,6 +445,41 @@ TEST(DisplayCanvas, TheFieldOfViewFollowsTheAspectAndTheSetting) {
 
 // An engine build whose objects are smaller than, or laid out otherwise than, the core expects: each feature
 // that would touch a missing field is skipped with a log line, and the game goes on.
+TEST(CoreHooks, EveryEngineHookIsLoggedUnderItsDecoratedNameAndTheSystemsUnderTheirOwn) {
+    // Every feature on (the gamepad's switch included), with the render device loaded.
+    Game game("HookNames", "[Display]\nMode=borderless\n[Input]\nGamepad=1\n");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run("open 640 480 0; frame")) << game.Dump();
+    const std::vector<std::string> expected = {
+        // The system's window and cursor functions, by their plain names.
+        "CreateWindowExA", "GetClientRect", "ScreenToClient", "ClientToScreen", "MapWindowPoints", "SetCursorPos",
+        "ClipCursor", "SetCursor", "SetCapture",
+        // The engine's, by the decorated names they are exported under.
+        "?ResizeViewport@UWindowsViewport@@UAEHKHH@Z", "?Exec@UViewport@@UAEHPBDAAVFOutputDevice@@@Z",
+        "?UpdateSizeAndOffset@UWindowsViewport@@UAEXHH@Z", "?SetRes@UD3DRenderDevice@@UAEHPAVUViewport@@HHH@Z",
+        "?GetAvailableRes@UD3DRenderDevice@@UAEXAAV?$TArray@UFResInfo@@@@@Z", "?Update@UCanvas@@UAEXXZ",
+        "?vInit@FCanvasUtil@@QAEXPAVUViewport@@PAVFRenderInterface@@H@Z",
+        "?execDrawPortal@UCanvas@@QAEXAAUFFrame@@QAX@Z",
+        "??0FCameraSceneNode@@QAE@PAVUViewport@@PAVAActor@@VFVector@@VFRotator@@M@Z",
+        "?SmoothMouse@UPlayerInput@@QAEXMMAAM00@Z", "?Open@UPCVideoPlayerDevice@@UAEHPBD@Z",
+        "?Play@UPCVideoPlayerDevice@@UAEXXZ", "?uiGetStatus@UPCVideoPlayerDevice@@UAEIXZ",
+        "?NativeTick@UGUIController@@UAEXM@Z", "?NativePostRender@UGUIController@@UAEXPAVUCanvas@@@Z",
+        "?UpdateInput@UWindowsViewport@@UAEXH@Z", "?NativeKeyEvent@UGUIController@@UAEHAAE0M@Z",
+        "?GetMaxTickRate@UGameEngine@@UAEMXZ", "?GetTextureData@FStaticTexture@@UAEXHPAXHW4ETextureFormat@@H@Z",
+        "?GetRawTextureData@FStaticTexture@@UAEPAXH@Z", "?Video_CopyTexToScreen@UD3DRenderDevice@@UAEXHHHH@Z",
+        "?LoadMap@UGameEngine@@UAEPAVULevel@@ABVFURL@@PAVUPendingLevel@@PBV?$TMap@VFString@@V1@@@AAVFString@@@Z",
+        "?Init@UInput@@UAEXPAVUViewport@@@Z"};
+    std::vector<std::string> hooked;
+    for (const std::string& line : game.log)
+        if (line.rfind("Hooked ", 0) == 0) hooked.push_back(line.substr(7));
+    std::vector<std::string> sortedExpected = expected;
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    std::sort(hooked.begin(), hooked.end());
+    EXPECT_EQ(hooked, sortedExpected) << game.Dump();
+    EXPECT_EQ(CountLines(game.log, "Hook "), 0) << "no hook failed\n" << game.Dump();
+    EXPECT_EQ(CountLines(game.log, "Export not found"), 0) << game.Dump();
+}
+
 TEST(DisplayEngineLayout, ObjectsTooSmallOrReadOnlySkipTheFeatureWithALogLine) {
     struct Case {
         const char* kind;

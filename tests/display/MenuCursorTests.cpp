@@ -132,7 +132,8 @@ TEST(MenuCursor, AGameWindowInTheBackgroundIsNeverConfinedMenuOrNot) {
     EXPECT_EQ(withMenu.Get("gameBackground", "clipCursor"), "1");
     EXPECT_EQ(withMenu.Get("gameBackground", "confined"), "0") << "nor by the game itself";
     EXPECT_EQ(CountLines(withMenu.log, "Menu closed: pointer captured"), 0) << withMenu.Dump();
-    EXPECT_EQ(CountLines(withMenu.log, "Game window in the background: pointer released"), 1);
+    EXPECT_EQ(CountLines(withMenu.log, "Game window in the background: pointer released"), 0)
+        << "the open menu had freed the pointer: nothing of the game's to release";
     EXPECT_EQ(withMenu.Get("front", "showing"), "1") << "back in front with the menu still open";
     EXPECT_EQ(CountLines(withMenu.log, "Menu: system cursor"), 2) << withMenu.Dump();
 
@@ -151,6 +152,57 @@ TEST(MenuCursor, AGameWindowInTheBackgroundIsNeverConfinedMenuOrNot) {
     EXPECT_EQ(CountLines(playing.log, "Menu: system cursor"), 0);
 }
 
+TEST(MenuCursor, InTheBackgroundOnlyTheGamesOwnConfinementIsFreedNeverAnotherProgramsOne) {
+    struct Case {
+        const char* name;
+        const char* confine;  // the game's own confinement, or the core's when a menu closes in front
+        bool otherProgram;    // another program confines the cursor once the game is in the background
+    };
+    constexpr const char kByTheGame[] = "open 640 480 0; frame; front; cursor 300 300; gamecursor front; input; ";
+    const std::string byTheCore = std::string(kMenuOpen) + "input; menu none; tick; input; ";
+    for (const Case& c : {Case{"Game", kByTheGame, false}, Case{"Core", byTheCore.c_str(), false},
+                          Case{"GameOther", kByTheGame, true}, Case{"CoreOther", byTheCore.c_str(), true}}) {
+        SCOPED_TRACE(c.name);
+        Game game(std::string("MenuForeignClip") + c.name, kWindowed);
+        ASSERT_TRUE(game.installed);
+        ASSERT_TRUE(game.Run(std::string("clipwatch; ") + c.confine + "clipreport front; background; " +
+                             (c.otherProgram ? "otherclip 100 100 300 300; " : "") +
+                             "input; input; clipreport background"))
+            << game.Dump();
+        EXPECT_NE(game.Get("front", "clip"), "none") << "confined while in front\n" << game.Dump();
+        if (c.otherProgram) {
+            EXPECT_EQ(game.Get("background", "clip"), "100,100,300,300") << game.Dump();
+            EXPECT_EQ(CountLines(game.log, "Game window in the background: pointer released"), 0);
+        } else {
+            EXPECT_EQ(game.Get("background", "clip"), "none") << game.Dump();
+            EXPECT_EQ(CountLines(game.log, "Game window in the background: pointer released"), 1) << game.Dump();
+        }
+        EXPECT_EQ(CountLines(game.Lines(), "clipwatch:"), 0) << game.Dump();
+    }
+}
+
+TEST(MenuCursor, WhereTheSystemCannotSayWhereTheCursorIsTheMenuKeepsItsPosition) {
+    for (const char* failing : {"GetCursorPos", "ScreenToClient"}) {
+        SCOPED_TRACE(failing);
+        Game game(std::string("MenuNoCursorPosition") + failing, kBorderlessUI600);
+        ASSERT_TRUE(game.installed);
+        ASSERT_TRUE(game.Run(std::string(kMenuOpen) + "cursor 900 540; input; menureport open; corefails " + failing +
+                             "; cursor 450 270; input; input; menureport failing; key 0xE4 4 0.1; "
+                             "menureport key; corefails none; input; menureport back"))
+            << game.Dump();
+        EXPECT_EQ(game.Get("open", "mouse"), "500,300") << game.Dump();
+        EXPECT_EQ(game.Get("open", "moved"), "1");
+        EXPECT_EQ(game.Get("failing", "mouse"), "500,300") << game.Dump();
+        EXPECT_EQ(game.Get("failing", "moved"), "1") << "no position announced";
+        EXPECT_EQ(game.Get("failing", "inputEvents"), game.Get("open", "inputEvents"));
+        EXPECT_EQ(game.Get("failing", "inputUpdates"), "3") << "the engine's input update still runs";
+        EXPECT_EQ(game.Get("key", "keyMouse"), "500,300") << "a mouse-axis event gets the last known position";
+        EXPECT_EQ(game.Get("back", "mouse"), "250,150") << game.Dump();
+        EXPECT_EQ(game.Get("back", "moved"), "2");
+        EXPECT_EQ(CountLines(game.Lines(), "corefails:"), 0) << game.Dump();
+    }
+}
+
 TEST(MenuCursor, ADestroyedControllerIsDroppedOnceAndNeverUsed) {
     // Its memory given back to the system, or taken by an object of another class that looks like an open menu.
     for (const char* destroy : {"destroy 0", "reuse 0"}) {
@@ -158,7 +210,7 @@ TEST(MenuCursor, ADestroyedControllerIsDroppedOnceAndNeverUsed) {
         ASSERT_TRUE(game.installed);
         ASSERT_TRUE(game.Run(std::string(kMenuOpen) + "hidecursor 1; input; menureport open; " + destroy +
                              "; cursor 300 300; input; input; canvas ui; postrender; key 0xE4 4 0.1; "
-                             "menureport after"))
+                             "menureport after; tick; input; tick; input; tick; canvas again"))
             << destroy << "\n"
             << game.Dump();
         EXPECT_EQ(game.Get("open", "showing"), "1") << game.Dump();

@@ -11,6 +11,11 @@
 //   cursor X Y               the user moves the mouse to this point of the real client area
 //   gamecursor NAME          the game confines, moves and captures the cursor; reports what came of it
 //   freeclip                 the game frees the cursor (ClipCursor(null)); reports the result
+//   clipwatch                from now on the cursor's confinements are followed, and the core's GetClipCursor
+//                            answers with the one in force, as Windows does (Wine answers with the whole screen)
+//   otherclip L T R B        another program confines the cursor to this screen rectangle
+//   clipreport NAME          the confinement in force ("none" when the cursor is free)
+//   corefails FUNCTION|none  the core's calls of user32's GetCursorPos or ScreenToClient fail from now on / work
 //   cursormessage NAME       the system asks the game window for its cursor; reports the answer
 //   gamesetcursor NAME       the game sets its own cursor (the cross); reports which cursor is in force
 //   hidecursor N             the game hides its cursor N times over
@@ -35,6 +40,7 @@
 #include "engine/ViewportModel.h"
 #include "engine/WindowsViewport.h"
 #include "shared/SharedState.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/Screenshot.h"
 
 using namespace standin;
@@ -135,6 +141,80 @@ void OtherWindowTakesForeground() {
                                         200, 150, nullptr, nullptr, windowClass.hInstance, nullptr);
     }
     TakeForeground(g_otherWindow);
+}
+
+// The cursor's confinement as the system holds it, followed through user32's calls of win32u.
+struct Confinement {
+    bool set = false;
+    RECT rect{};
+};
+Confinement g_confinement;
+using ClipFn = BOOL(WINAPI*)(const RECT*);
+ClipFn g_systemClip = nullptr;
+
+BOOL WINAPI FollowedClip(const RECT* rect) {
+    const BOOL result = g_systemClip(rect);
+    if (result) g_confinement = {rect != nullptr, rect != nullptr ? *rect : RECT{}};
+    return result;
+}
+
+BOOL WINAPI ReportedClip(RECT* rect) {
+    if (rect == nullptr) return FALSE;
+    if (g_confinement.set) {
+        *rect = g_confinement.rect;
+    } else {
+        const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        *rect = {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    }
+    return TRUE;
+}
+
+void WatchConfinements(const MenuHostContext& context) {
+    static kelvane::test::ImportPatch follow("win32u.dll", "NtUserClipCursor", reinterpret_cast<void*>(&FollowedClip),
+                                             GetModuleHandleA("user32.dll"));
+    static kelvane::test::ImportPatch report("user32.dll", "GetClipCursor", reinterpret_cast<void*>(&ReportedClip),
+                                             context.core);
+    g_systemClip = reinterpret_cast<ClipFn>(follow.Original());
+    if (!follow.Patched() || !report.Patched()) std::fprintf(context.out, "clipwatch: not patched\n");
+}
+
+// Another program's confinement: made past the core's patch of ClipCursor, which serves this whole process.
+void OtherProgramConfines(const std::string& rest) {
+    RECT rect{};
+    std::sscanf(rest.c_str(), "%ld %ld %ld %ld", &rect.left, &rect.top, &rect.right, &rect.bottom);
+    if (auto clip = ExportOf<ClipFn>("win32u.dll", "NtUserClipCursor"); clip != nullptr && clip(&rect))
+        g_confinement = {true, rect};
+}
+
+void ClipReport(const MenuHostContext& context, const std::string& name) {
+    const RECT& r = g_confinement.rect;
+    if (g_confinement.set)
+        std::fprintf(context.out, "%s: clip=%ld,%ld,%ld,%ld\n", name.c_str(), r.left, r.top, r.right, r.bottom);
+    else
+        std::fprintf(context.out, "%s: clip=none\n", name.c_str());
+    std::fflush(context.out);
+}
+
+// As where another desktop has the input: the system cannot say where the cursor is.
+BOOL WINAPI FailingGetCursorPos(POINT*) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+BOOL WINAPI FailingScreenToClient(HWND, POINT*) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+void CoreCallsFail(const MenuHostContext& context, const std::string& function) {
+    static kelvane::test::ImportPatch* patch = nullptr;
+    delete patch;
+    patch = nullptr;
+    void* failing = function == "GetCursorPos"     ? reinterpret_cast<void*>(&FailingGetCursorPos)
+                    : function == "ScreenToClient" ? reinterpret_cast<void*>(&FailingScreenToClient)
+                                                   : nullptr;
+    if (failing == nullptr) return;
+    patch = new kelvane::test::ImportPatch("user32.dll", function.c_str(), failing, context.core);
+    if (!patch->Patched()) std::fprintf(context.out, "corefails: the core does not import %s\n", function.c_str());
 }
 
 // Under Wine a confinement shows as the cursor being brought into the rectangle at once.
@@ -321,6 +401,14 @@ bool RunMenuStep(const std::string& verb, const std::string& rest, const MenuHos
     } else if (verb == "freeclip") {
         std::fprintf(context.out, "%s: freed=%d\n", rest.c_str(), ClipCursor(nullptr));
         std::fflush(context.out);
+    } else if (verb == "clipwatch") {
+        WatchConfinements(context);
+    } else if (verb == "otherclip") {
+        OtherProgramConfines(rest);
+    } else if (verb == "clipreport") {
+        ClipReport(context, rest);
+    } else if (verb == "corefails") {
+        CoreCallsFail(context, rest);
     } else if (verb == "cursormessage") {
         const WindowsViewportRecord* view = ExportOf<ViewportRecordFn>("WinDrv.dll", "StandInViewportRecord")();
         const int32_t seenBefore = view->cursorMessages;

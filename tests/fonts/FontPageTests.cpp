@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ImportPatch.h"
 #include "core/FontPages.h"
 #include "shared/CoreExports.h"
 
@@ -85,6 +86,56 @@ TEST(FontPageDrawing, AStrokeAtFullCoverageIsOpaqueWhite) {
     DrawFontPage(record, 2, 4);
     ASSERT_EQ(record.pixels.size(), 256u * 256u);
     EXPECT_NE(std::find(record.pixels.begin(), record.pixels.end(), 0xFFFFFFFFu), record.pixels.end());
+}
+
+// GDI's measurement of one character fails at its n-th call, with an empty size (what a failed call leaves is not
+// to be trusted); every other call is GDI's own.
+struct FailingMeasurement {
+    wchar_t character = 0;
+    int failingCall = 0;
+    int calls = 0;
+    void* system = nullptr;
+};
+FailingMeasurement g_measurement;
+
+BOOL WINAPI MeasureOrFail(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+    if (count == 1 && text[0] == g_measurement.character && ++g_measurement.calls == g_measurement.failingCall) {
+        if (size) *size = SIZE{};
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return reinterpret_cast<decltype(&GetTextExtentPoint32W)>(g_measurement.system)(dc, text, count, size);
+}
+
+TEST(FontPageDrawing, AGlyphGDICannotMeasureIsLeftOutAndTheOthersAreDrawn) {
+    // 'A' in a 12 x 12 cell; 'W' in a cell of 4 x 16, narrower than its glyph, so that style 2 measures it twice
+    // (the second time with the smaller font).
+    std::vector<FontCharacterRect> cells(88, FontCharacterRect{0, 0, 0, 0});
+    cells[65] = {0, 0, 12, 12};
+    cells[87] = {16, 0, 4, 16};
+    struct Case {
+        int32_t style;
+        wchar_t failing;  // 0: none
+        int failingCall;
+    };
+    for (const Case c : {Case{2, 0, 0}, Case{1, L'A', 1}, Case{2, L'A', 1}, Case{2, L'W', 1}, Case{2, L'W', 2}}) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " failing " << char(c.failing) << " at call "
+                                        << c.failingCall);
+        g_measurement = {c.failing, c.failingCall, 0, nullptr};
+        test::ImportPatch patch("gdi32.dll", "GetTextExtentPoint32W", reinterpret_cast<void*>(&MeasureOrFail));
+        ASSERT_TRUE(patch.Patched());
+        g_measurement.system = patch.Original();
+        FontPageRecord record = PageRecord(32, 16, 256, 0, cells);
+        DrawFontPage(record, c.style, 3);
+        ASSERT_EQ(record.pixels.size(), 96u * 48u) << "the page is drawn";
+        const int a = CoveredPixels(record, 0, 0, 36, 36);
+        const int w = CoveredPixels(record, 48, 0, 60, 48);
+        EXPECT_EQ(a == 0, c.failing == L'A') << a << " pixels of A";
+        EXPECT_EQ(w == 0, c.failing == L'W') << w << " pixels of W";
+        if (c.failing != 0) {
+            EXPECT_EQ(g_measurement.calls, c.failingCall) << "the failing call was made";
+        }
+    }
 }
 
 TEST(FontPageDrawing, CodesAboveTheCharacterSetAreNotDrawn) {

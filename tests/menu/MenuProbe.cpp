@@ -36,6 +36,7 @@
 #include "EngineLayout.h"
 #include "MenuPages.h"
 #include "StandInCore.h"
+#include "core/CoreSettingsSave.h"
 #include "core/NativeMenu.h"
 #include "core/ScriptBridge.h"
 #include "shared/CoreExports.h"
@@ -277,7 +278,7 @@ int main() {
     for (const char* module : {"Engine.dll", "WinDrv.dll", "Window.dll", "GUI.dll"}) LoadLibraryA(module);
     StandIn_InitEngine("normal");
     // As the core's start-up does.
-    kelvane::LoadSettings(kelvane::GetSettings());
+    kelvane::LoadCoreSettings();
     kelvane::GetStartupSettings();
     g_controller = StandIn_NewObject(StandIn_FindClass("GUIController"), "Controller");
     for (const std::string& step : steps) {

@@ -127,6 +127,25 @@ TEST(LanguageStrip, AClickOnAFlagWritesTheLanguageAndRestartsTheGame) {
         << process[1];
 }
 
+TEST(LanguageStrip, InWindowedModeTheChosenLanguageOutlivesTheCoresSaveWhenTheGameCloses) {
+    // A client area of 1280 x 720: flags 33 x 22 with gaps of 11, Italian's at x 712 to 745, y 678 to 700. No
+    // position stored: the window is centred, and the core saves where it was when the game closes.
+    Game game("StripWindowed", {true, StandInVariant::Normal, L"D3DDrv.dll", "",
+                                "[Display]\r\nMode=windowed\r\nWindowWidth=1280\r\nWindowHeight=720\r\n"});
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(
+        game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder ok; down 728 689; up 728 689; "
+                 "report clicked"))
+        << game.Dump();
+    EXPECT_TRUE(Holds(game.Get("clicked", "messages"), "10")) << "the game is closed: " << game.Dump();
+    EXPECT_EQ(game.Get("clicked", "window"), "0");
+    EXPECT_EQ(game.Setting(L"Game", L"Language"), L"itt") << game.Dump();
+    EXPECT_EQ(game.Setting(L"Display", L"Mode"), L"windowed");
+    EXPECT_NE(game.Setting(L"Display", L"WindowX"), L"<missing>") << "the core saved the placement";
+    EXPECT_NE(game.Setting(L"Display", L"WindowY"), L"<missing>");
+    EXPECT_EQ(game.IniKey(L"Varn.ini", L"Engine.Engine", L"Language"), L"itt");
+}
+
 TEST(LanguageStrip, ClicksBesideTheFlagsOrOnTheCurrentLanguageChangeNothing) {
     Game game("StripMisses");
     ASSERT_TRUE(game.installed);

@@ -79,6 +79,44 @@ TEST(SettingsPage, AFilterChosenByKeysIsUsedFromTheNextFramesAndOnlyItsKeyIsSave
     EXPECT_EQ(game.Get("changed", "overlayOpen"), "1");
 }
 
+// The Mode row's combo on the Display tab, where its current item's name stands.
+std::string ModeRowPoints(const std::string& name) {
+    std::string steps = "frame 3; pixels " + name;
+    for (int y = 396; y <= 420; y += 3)
+        for (int x = 806; x <= 1000; x += 3) steps += " " + std::to_string(x) + " " + std::to_string(y);
+    return steps + ";";
+}
+
+TEST(SettingsPage, AfterAltEnterTheModeRowShowsTheNewModeAtTheNextFrame) {
+    // Alt+Enter takes the windowed game borderless; the overlay then lies as in a game that started borderless.
+    Game switched("ModeAfterAltEnter",
+                  {true, StandInVariant::Normal, L"D3DDrv.dll", "",
+                   "[Display]\r\nMode=windowed\r\nWindowWidth=1280\r\nWindowHeight=720\r\nWindowX=100\r\n"
+                   "WindowY=100\r\n"});
+    ASSERT_TRUE(switched.installed);
+    ASSERT_TRUE(switched.Run("open 640 480 1; mouse 10 10; frame 3; key 0x0D sys; frame; key 0x79;" +
+                             ModeRowPoints("mode") + "snap switched.ppm"))
+        << switched.Dump();
+    Game borderless("ModeBorderless",
+                    {true, StandInVariant::Normal, L"D3DDrv.dll", "", "[Display]\r\nMode=borderless\r\n"});
+    ASSERT_TRUE(borderless.installed);
+    ASSERT_TRUE(borderless.Run(std::string("open 640 480 1; mouse 10 10; frame 3; key 0x79;") + ModeRowPoints("mode") +
+                               "snap borderless.ppm"))
+        << borderless.Dump();
+    EXPECT_EQ(switched.Setting(L"Display", L"Mode"), L"borderless");
+    int differing = 0, text = 0, points = 0;
+    const Rgb background = borderless.Pixel("mode", "806,396");
+    for (int y = 396; y <= 420; y += 3)
+        for (int x = 806; x <= 1000; x += 3) {
+            const std::string point = std::to_string(x) + "," + std::to_string(y);
+            ++points;
+            differing += !Near(switched.Pixel("mode", point), borderless.Pixel("mode", point), 24);
+            text += !Near(borderless.Pixel("mode", point), background, 60);
+        }
+    EXPECT_GT(text, 20) << "the row's text is among the points\n" << borderless.Dump();
+    EXPECT_LT(differing, points / 50) << "the row reads as in the game that started borderless\n" << switched.Dump();
+}
+
 TEST(SettingsPage, AChangeThatNeedsARestartShowsTheNoticeForTheRestOfTheProcess) {
     Game game("Restart");
     ASSERT_TRUE(game.installed);

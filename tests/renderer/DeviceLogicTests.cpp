@@ -9,12 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "ImportPatch.h"
 #include "renderer/Device8.h"
 #include "renderer/Direct3D8.h"
 #include "renderer/Presenter.h"
 #include "renderer/Surface8.h"
 
 using namespace kelvane::d3d8;
+using kelvane::test::ImportPatch;
 
 namespace {
 
@@ -261,48 +263,6 @@ TEST_F(DeviceLogic, OnlyARampThatIsNotTheIdentityReachesThePresenter) {
     device->GetGammaRamp(&stored);
     EXPECT_EQ(std::memcmp(&stored, &ramp, sizeof(ramp)), 0) << "a null ramp changes nothing";
 }
-
-// Points this program's import of one function elsewhere for the life of the object.
-class ImportPatch {
-public:
-    ImportPatch(const char* library, const char* function, void* replacement) {
-        auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleW(nullptr));
-        auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-        auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* descriptor = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-             descriptor->Name; ++descriptor) {
-            if (lstrcmpiA(reinterpret_cast<char*>(base + descriptor->Name), library) != 0) continue;
-            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->OriginalFirstThunk);
-            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->FirstThunk);
-            for (; names->u1.AddressOfData; ++names, ++slots) {
-                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-                auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<char*>(byName->Name), function) != 0) continue;
-                slot_ = reinterpret_cast<void**>(&slots->u1.Function);
-                Write(replacement, &original_);
-                return;
-            }
-        }
-    }
-    ~ImportPatch() {
-        if (slot_) Write(original_, nullptr);
-    }
-    ImportPatch(const ImportPatch&) = delete;
-    ImportPatch& operator=(const ImportPatch&) = delete;
-    bool Patched() const { return slot_ != nullptr; }
-
-private:
-    void Write(void* value, void** previous) {
-        DWORD protection = 0;
-        VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &protection);
-        if (previous) *previous = *slot_;
-        *slot_ = value;
-        VirtualProtect(slot_, sizeof(void*), protection, &protection);
-    }
-    void** slot_ = nullptr;
-    void* original_ = nullptr;
-};
 
 HRESULT WINAPI NoFactory(REFIID, void** factory) {
     *factory = nullptr;
