@@ -24,6 +24,9 @@
 //   reload                  VarnKelvane_ReloadSettings (as the renderer's overlay calls it)
 //   render:W,H              the render size in the shared state
 //   accessors               the script bridge's typed accessors on fresh pages
+//   extrafields:N           N more properties ahead of the existing fields of every class in the class chains of
+//                           the pages, the controls and the controller (the game's long GUI classes)
+//   benchtick:N             N GUI controller ticks, timed; records the cost per tick
 #include <windows.h>
 
 #include <shellapi.h>
@@ -184,6 +187,46 @@ void Accessors() {
     PROBE("struct of an int=%d", wrong.property != nullptr);
 }
 
+// Puts count more properties ahead of the existing fields of every class in the chains of the GUI classes,
+// each class once, as the game's long component classes have them.
+void PrependExtraFields(int32_t count) {
+    std::vector<standin::UStruct*> padded;
+    for (const char* name : {"VarnMenuVideoClientWindow", "VarnMenuInputLookClient", "VarnComboControl",
+                             "VarnCheckBoxControl", "VarnButton", "GUIController"}) {
+        for (standin::UField* c = StandIn_FindClass(name); c; c = c->SuperField) {
+            auto* owner = static_cast<standin::UStruct*>(c);
+            bool done = false;
+            for (standin::UStruct* seen : padded) done = done || seen == owner;
+            if (done) continue;
+            padded.push_back(owner);
+            auto* holder =
+                reinterpret_cast<standin::UStruct*>(StandIn_NewObject(StandIn_FindClass("ScriptStruct"), "Extras"));
+            standin::UField* last = nullptr;
+            for (int32_t i = 0; i < count; ++i) {
+                char field[32];
+                snprintf(field, sizeof(field), "Extra%d", int(i));
+                standin::UProperty* property = StandIn_DefineProperty(holder, "IntProperty", field, 0, 0);
+                last = property;
+            }
+            if (!last) continue;
+            last->Next = owner->Children;
+            owner->Children = holder->Children;
+        }
+    }
+    PROBE("extra fields %d in %d classes", int(count), int(padded.size()));
+}
+
+// Ticks the controller count times on its active page; the cost of one tick on average.
+void BenchTicks(int32_t count) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int32_t i = 0; i < count; ++i) kelvane::TickNativeMenu(Core(g_controller));
+    QueryPerformanceCounter(&end);
+    double ms = double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart) / double(count);
+    PROBE("bench %s ticks=%d ms=%.5f", ClassOf(ActivePage()), int(count), ms);
+}
+
 // As the controller's key-event patch hands an event to the core: first the core, then (unless consumed)
 // the engine, then the core once more for a click.
 void KeyEvent(uint8_t key) {
@@ -230,6 +273,10 @@ void RunStep(const std::string& step) {
             if (Has(control, "FirstBoxWidth")) Prop<float>(control, "FirstBoxWidth") = float(atof(rest.c_str()));
     } else if (verb == "noclass") {
         StandIn_FindClass(rest.c_str())->Name.Index = StandIn_Name("RemovedClass");
+    } else if (verb == "extrafields") {
+        PrependExtraFields(atoi(rest.c_str()));
+    } else if (verb == "benchtick") {
+        BenchTicks(atoi(rest.c_str()));
     } else if (verb == "accessors") {
         Accessors();
     } else if (verb == "tick") {
