@@ -34,6 +34,8 @@ constexpr uint8_t kKeyLeftMouse = 0x01, kKeyBackspace = 0x08, kKeyEnter = 0x0D, 
 constexpr uint8_t kActionPress = 1;
 
 UObject* g_lastActivePage = nullptr;
+// The active page whose injection failed: tried again when it becomes active again, not at every tick.
+UObject* g_failedPage = nullptr;
 
 UObject* ActivePage(UObject* controller) {
     UObject* page = nullptr;
@@ -241,6 +243,7 @@ void ShowVideoSubPage(bool advanced) {
 }
 
 void TickNativeMenu(UObject* controller) {
+    EngineAccessPass pass;
     GetStartupSettings();
     UObject* page = controller ? ActivePage(controller) : nullptr;
     bool pageChanged = page != g_lastActivePage;
@@ -259,9 +262,9 @@ void TickNativeMenu(UObject* controller) {
             return;
         }
     } else {
-        if (NativeMenuInjectionFailed()) return;
-        InjectMenuRows(controller, page);
-        if (CurrentNativeMenu().window != page) return;
+        if (page == g_failedPage && !pageChanged) return;
+        g_failedPage = InjectMenuRows(controller, page) ? nullptr : page;
+        if (g_failedPage) return;
     }
     // The page became active: it opens on its main sub-page with every control filled from the settings.
     NativeMenuState& state = CurrentNativeMenu();
@@ -271,6 +274,7 @@ void TickNativeMenu(UObject* controller) {
 }
 
 bool HandleNativeMenuKey(UObject* controller, uint8_t key, uint8_t action) {
+    EngineAccessPass pass;
     UObject* page = controller ? ActivePage(controller) : nullptr;
     if (action != kActionPress || !page || !IsInjectedPage(page)) return false;
     NativeMenuState& state = CurrentNativeMenu();
@@ -300,6 +304,7 @@ bool HandleNativeMenuKey(UObject* controller, uint8_t key, uint8_t action) {
 
 void HandleNativeMenuMouse(UObject* controller, uint8_t key, uint8_t action) {
     if (key != kKeyLeftMouse || action != kActionPress) return;
+    EngineAccessPass pass;
     UObject* page = controller ? ActivePage(controller) : nullptr;
     if (!page || !IsInjectedPage(page)) return;
     MenuRow* row = FindFocusedRow(page);

@@ -8,6 +8,7 @@
 // Steps:
 //   video[:N] | video-swapped | look[:aliases] | main   a new page of the game, made the active page
 //   page:I | page:none      the I-th page made (from 0) active again, or no active page
+//   reuse:I                 the engine throws the I-th page away and puts an object of another class in its memory
 //   scale:F                 the active page's "fScaleTo"
 //   aliascount:N            the active page's "AliasCount"
 //   labeldim:N              the look pages' label array holds N elements (0: unreadable)
@@ -31,6 +32,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -216,15 +218,24 @@ void PrependExtraFields(int32_t count) {
     PROBE("extra fields %d in %d classes", int(count), int(padded.size()));
 }
 
-// Ticks the controller count times on its active page; the cost of one tick on average.
+// Ticks the controller count times on its active page, in ten batches; the cost of one tick in the median
+// batch, so that another program's burst on the machine does not count.
 void BenchTicks(int32_t count) {
-    LARGE_INTEGER frequency, start, end;
+    constexpr int kBatches = 10;
+    int32_t perBatch = count / kBatches > 0 ? count / kBatches : 1;
+    LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    for (int32_t i = 0; i < count; ++i) kelvane::TickNativeMenu(Core(g_controller));
-    QueryPerformanceCounter(&end);
-    double ms = double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart) / double(count);
-    PROBE("bench %s ticks=%d ms=%.5f", ClassOf(ActivePage()), int(count), ms);
+    std::vector<double> batches;
+    for (int b = 0; b < kBatches; ++b) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        for (int32_t i = 0; i < perBatch; ++i) kelvane::TickNativeMenu(Core(g_controller));
+        QueryPerformanceCounter(&end);
+        batches.push_back(double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart) /
+                          double(perBatch));
+    }
+    std::sort(batches.begin(), batches.end());
+    PROBE("bench %s ticks=%d ms=%.5f", ClassOf(ActivePage()), int(perBatch * kBatches), batches[kBatches / 2]);
 }
 
 // As the controller's key-event patch hands an event to the core: first the core, then (unless consumed)
@@ -259,6 +270,8 @@ void RunStep(const std::string& step) {
         ActivePage() = g_pages.back();
     } else if (verb == "page") {
         ActivePage() = rest == "none" ? nullptr : g_pages.at(size_t(atoi(rest.c_str())));
+    } else if (verb == "reuse") {
+        g_pages.at(size_t(atoi(rest.c_str())))->Class = StandIn_FindClass("GUIComponent");
     } else if (verb == "scale") {
         Prop<float>(ActivePage(), "fScaleTo") = float(atof(rest.c_str()));
     } else if (verb == "aliascount") {
