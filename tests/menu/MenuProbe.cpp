@@ -8,6 +8,8 @@
 // Steps:
 //   video[:N] | video-swapped | look[:aliases] | main   a new page of the game, made the active page
 //   page:I | page:none      the I-th page made (from 0) active again, or no active page
+//   alone                   the active page moves into memory of its own (the engine's copy of it takes its place)
+//   decommit                that memory is given back to the system: the page vanished, its pointer stays
 //   reuse:I                 the engine throws the I-th page away and puts an object of another class in its memory
 //   scale:F                 the active page's "fScaleTo"
 //   aliascount:N            the active page's "AliasCount"
@@ -270,6 +272,13 @@ void RunStep(const std::string& step) {
         ActivePage() = g_pages.back();
     } else if (verb == "page") {
         ActivePage() = rest == "none" ? nullptr : g_pages.at(size_t(atoi(rest.c_str())));
+    } else if (verb == "alone") {
+        standin::UObject* page = ActivePage();
+        void* memory = VirtualAlloc(nullptr, page->Class->InstanceSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        memcpy(memory, page, page->Class->InstanceSize);
+        ActivePage() = g_pages.back() = static_cast<standin::UObject*>(memory);
+    } else if (verb == "decommit") {
+        VirtualFree(ActivePage(), ActivePage()->Class->InstanceSize, MEM_DECOMMIT);
     } else if (verb == "reuse") {
         g_pages.at(size_t(atoi(rest.c_str())))->Class = StandIn_FindClass("GUIComponent");
     } else if (verb == "scale") {

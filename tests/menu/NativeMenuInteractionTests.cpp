@@ -314,6 +314,30 @@ TEST(NativeMenuInteraction, SwitchingPagesKeepsTheRowsOfBothWorking) {
     EXPECT_EQ(Generation(run, 2), "3");
 }
 
+// The game's GUI classes are long: 300 more properties ahead of every name in each class of the chain change
+// nothing the rows do.
+TEST(NativeMenuInteraction, RowsWorkBehindLongClassChains) {
+    MenuRun run = RunMenuProbe({"extrafields:300", "video", "tick", "focus:Aspect ratio", "key:27", "tick", "look",
+                                "tick", "focus:Mouse smoothing", "key:25", "tick", "settings", "dump"});
+    EXPECT_EQ(CountLines(run.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 1);
+    EXPECT_EQ(CountLines(run.log, "Native menu: 4 rows added to VarnMenuInputLookClient"), 1);
+    EXPECT_EQ(Setting(run, "Aspect", 0), "1.33333");
+    EXPECT_EQ(Setting(run, "Smooth", 0), "1");
+    EXPECT_EQ(Generation(run, 0), "2");
+    EXPECT_EQ(Value(run.Line("dump", "page "), "scale"), "0.74");
+}
+
+// A page whose memory the engine gave back between two ticks is skipped with a line in the log: what the
+// previous tick found readable is not taken for granted.
+TEST(NativeMenuInteraction, APageThatVanishedBetweenTicksIsSkippedWithALine) {
+    MenuRun run = RunMenuProbe({"video", "alone", "tick", "focus:Aspect ratio", "key:27", "tick", "decommit", "tick",
+                                "key:27", "tick", "settings"});
+    EXPECT_EQ(CountLines(run.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 1);
+    EXPECT_EQ(Setting(run, "Aspect", 0), "1.33333");
+    EXPECT_EQ(Generation(run, 0), "1");
+    EXPECT_GE(FindLine(run.log, "is not readable memory: skipped"), 0);
+}
+
 TEST(NativeMenuInteraction, ChangesMadeElsewhereShowAtTheNextTickAndEscapeKeepsThem) {
     MenuRun run = RunMenuProbe({"look", "tick", "ini:Game,FOV,100", "reload", "tick", "dump", "key:1b", "settings"});
     EXPECT_EQ(Value(ControlLine(run, "Field of view"), "index"), "6");
