@@ -114,7 +114,8 @@ const ResolvedProperty* ResolveProperty(UObject* object, const char* name) {
     if (entry.property) {
         entry.className = GetObjectClassName(entry.property);
         ReadPropertyOffset(entry.property, entry.offset);
-        entry.boolMaskRead = entry.className == "BoolProperty" && ReadField(entry.property, kBoolMaskField, entry.boolMask);
+        entry.boolMaskRead = entry.className == "BoolProperty" &&
+                             ReadField(entry.property, kBoolMaskField, entry.boolMask);
     }
     // Entries are never erased, so the address handed out stays valid.
     return &resolved.emplace(std::make_pair(objectClass, std::move(key)), std::move(entry)).first->second;
@@ -345,8 +346,7 @@ UProperty* FindPropertyOfClass(UObject* object, const char* name, const char* pr
     const ResolvedProperty* resolved = FindTypedProperty(object, name, propertyClass);
     return resolved ? resolved->property : nullptr;
 }
-uint8_t* FindPropertyValue(UObject* object, const char* name, const char* propertyClass, size_t size,
-                           bool forWriting) {
+uint8_t* FindPropertyValue(UObject* object, const char* name, const char* propertyClass, size_t size, bool forWriting) {
     return PropertyValue(object, FindTypedProperty(object, name, propertyClass), size, forWriting);
 }
 uint8_t* PropertyValueAddress(UObject* object, UProperty* property, size_t size, bool forWriting) {

@@ -81,7 +81,6 @@ bool ReadPropertyOffset(UProperty* property, int32_t& offset);
 UProperty* FindPropertyOfClass(UObject* object, const char* name, const char* propertyClass);
 uint8_t* PropertyValueAddress(UObject* object, UProperty* property, size_t size, bool forWriting);
 // Both at once, with the property's offset as its class resolved it.
-uint8_t* FindPropertyValue(UObject* object, const char* name, const char* propertyClass, size_t size,
-                           bool forWriting);
+uint8_t* FindPropertyValue(UObject* object, const char* name, const char* propertyClass, size_t size, bool forWriting);
 
 }  // namespace kelvane

@@ -39,23 +39,12 @@ void ForgetPage(UObject* window) {
                   g_pages.end());
 }
 
-bool ControlsHold(const EngineArrayView& controls, UObject* control) {
-    for (int32_t i = 0; i < controls.count; ++i)
-        if (static_cast<UObject**>(controls.data)[i] == control) return true;
-    return false;
-}
-
 // True while the state's window is still the page it was made for (the same object of the same class, as
 // far as its memory tells) and its controls still hold every row.
 bool StillHoldsItsRows(const NativeMenuState& state) {
     UObject* pageClass = nullptr;
-    if (!IsPlausibleObject(state.window) || !ReadField(state.window, kPageClass, pageClass) ||
-        pageClass != state.pageClass || state.rows.empty())
-        return false;
-    EngineArrayView controls = GetArrayProperty(state.window, "Controls");
-    for (const MenuRow& row : state.rows)
-        if (!ControlsHold(controls, row.control)) return false;
-    return true;
+    return IsPlausibleObject(state.window) && ReadField(state.window, kPageClass, pageClass) &&
+           pageClass == state.pageClass && ControlsHoldRows(state);
 }
 
 // Takes the rows out of a page that is still alive but whose state is dropped: its own controls in their
@@ -81,8 +70,9 @@ void MakeRoomFor(UObject* window) {
                                  }),
                   g_pages.end());
     while (g_pages.size() >= kMaxInjectedPages) {
-        auto oldest = std::find_if(g_pages.begin(), g_pages.end(),
-                                   [&](const std::unique_ptr<NativeMenuState>& page) { return page->window != window; });
+        auto oldest = std::find_if(g_pages.begin(), g_pages.end(), [&](const std::unique_ptr<NativeMenuState>& page) {
+            return page->window != window;
+        });
         if (oldest == g_pages.end()) break;
         GiveRowsBack(**oldest);
         g_pages.erase(oldest);
@@ -148,6 +138,15 @@ bool ReadLabelLayout(UObject* structType, LabelLayout& layout) {
 }
 
 }  // namespace
+
+bool ControlsHoldRows(const NativeMenuState& state) {
+    if (state.rows.empty()) return false;
+    EngineArrayView controls = GetArrayProperty(state.window, "Controls");
+    auto* begin = static_cast<UObject**>(controls.data);
+    for (const MenuRow& row : state.rows)
+        if (std::find(begin, begin + controls.count, row.control) == begin + controls.count) return false;
+    return true;
+}
 
 NativeMenuState& CurrentNativeMenu() { return g_current ? *g_current : EmptyState(); }
 

@@ -36,6 +36,8 @@ struct NativeMenuState {
 
 // The state of the page that was last made current (an empty state when none is).
 NativeMenuState& CurrentNativeMenu();
+// True when the state has rows and its window's "Controls" hold the control of every one.
+bool ControlsHoldRows(const NativeMenuState& state);
 // Makes the state of that window current (and its most recently used); false when the window has none.
 bool SelectNativeMenu(UObject* window);
 

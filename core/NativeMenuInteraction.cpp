@@ -65,22 +65,10 @@ void SaveAndNotify() {
     InterlockedIncrement(reinterpret_cast<volatile LONG*>(&VarnKelvane_Shared()->settingsGeneration));
 }
 
-bool ContainsControl(const EngineArrayView& controls, UObject* control) {
-    for (int32_t i = 0; i < controls.count; ++i)
-        if (static_cast<UObject**>(controls.data)[i] == control) return true;
-    return false;
-}
-
 // True when the window's state exists, has rows, and every row's control is still in the window; that state
 // is then the current one.
 bool IsInjectedPage(UObject* window) {
-    if (!window || !SelectNativeMenu(window)) return false;
-    NativeMenuState& state = CurrentNativeMenu();
-    if (state.rows.empty()) return false;
-    EngineArrayView controls = GetArrayProperty(window, "Controls");
-    for (const MenuRow& row : state.rows)
-        if (!ContainsControl(controls, row.control)) return false;
-    return true;
+    return window && SelectNativeMenu(window) && ControlsHoldRows(CurrentNativeMenu());
 }
 
 MenuRow* FindFocusedRow(UObject* window) {

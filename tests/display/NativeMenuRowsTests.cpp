@@ -74,8 +74,9 @@ TEST(NativeMenuRows, TheVideoPageWorksAgainAfterNineLookPages) {
     ASSERT_TRUE(game.installed);
     std::string steps = std::string(kStart) + "gamepage video 5; tick; rowfocus Advanced; key 0x0d 1 0; ";
     for (int i = 0; i < 9; ++i) steps += "gamepage look 10; tick; ";
-    steps += "gamepageagain 0; tick; rowsreport back; rowfocus Aspect ratio; key 0x27 1 0; rowsreport changed; "
-             "gamepage look 10; tick; rowsreport look; rowfocus Mouse smoothing; key 0x25 1 0; rowsreport checked";
+    steps +=
+        "gamepageagain 0; tick; rowsreport back; rowfocus Aspect ratio; key 0x27 1 0; rowsreport changed; "
+        "gamepage look 10; tick; rowsreport look; rowfocus Mouse smoothing; key 0x25 1 0; rowsreport checked";
     ASSERT_TRUE(game.Run(steps)) << game.Dump();
     EXPECT_EQ(game.Get("back", "controls"), "19") << game.Dump();
     EXPECT_EQ(game.Get("back", "title"), "Video");

@@ -100,7 +100,8 @@ bool RunNativeMenuStep(const std::string& verb, const std::string& rest, const M
             }
         }
         std::fprintf(context.out, "%s: index=%d items=%s\n", name.c_str(),
-                     indexAt >= 0 ? FieldAt<int32_t>(control, size_t(indexAt)) : -1, items.empty() ? "-" : items.c_str());
+                     indexAt >= 0 ? FieldAt<int32_t>(control, size_t(indexAt)) : -1,
+                     items.empty() ? "-" : items.c_str());
         std::fflush(context.out);
     } else if (verb == "mouse") {
         int x = 0, y = 0;

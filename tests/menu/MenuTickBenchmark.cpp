@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     if (ticks < 10) ticks = 20000;
     const int extras[] = {0, 100, 300};
     double cost[2][3] = {};
-    std::printf("GUI tick cost per tick (median of ten batches), %d ticks per page after the page became active\n", ticks);
+    std::printf("GUI tick cost per tick (median of ten batches), %d ticks per page after the page became active\n",
+                ticks);
     std::printf("%-14s %14s %14s\n", "extra fields", "video page ms", "look page ms");
     for (int i = 0; i < 3; ++i) {
         GameFolder game("MenuTickBenchmark/extra" + std::to_string(extras[i]));

@@ -166,8 +166,8 @@ TEST(NativeMenuInjection, LabelWritesStayInsideTheLabelArray) {
 TEST(NativeMenuInjection, PagesComingBackAfterManyOthersHaveWorkingRows) {
     std::vector<std::string> many = {"video", "tick", "focus:Advanced", "key:0d"};
     for (int i = 0; i < 9; ++i) many.insert(many.end(), {"look", "tick"});
-    many.insert(many.end(), {"page:0", "tick", "dump", "focus:Aspect ratio", "key:27", "settings", "look", "tick",
-                             "dump"});
+    many.insert(many.end(),
+                {"page:0", "tick", "dump", "focus:Aspect ratio", "key:27", "settings", "look", "tick", "dump"});
     MenuRun run = RunMenuProbe(many);
     EXPECT_EQ(CountLines(run.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 2);
     EXPECT_EQ(CountLines(run.log, "Native menu: 4 rows added to VarnMenuInputLookClient"), 10);
