@@ -17,13 +17,54 @@ constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PA
 constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
+// A region as VirtualQuery described it: [begin, end) with one state and protection.
+struct Region {
+    uintptr_t begin;
+    uintptr_t end;
+    DWORD state;
+    DWORD protect;
+};
+
+// The regions found during the current pass of this thread. Small: a menu tick touches the engine's object
+// heap, its name table and a few array blocks.
+struct CheckedMemory {
+    static constexpr int kSize = 16;
+    int depth = 0;
+    int count = 0;
+    int next = 0;
+    Region regions[kSize];
+};
+thread_local CheckedMemory t_checked;
+
+bool QueryRegion(uintptr_t address, Region& region) {
+    CheckedMemory& checked = t_checked;
+    if (checked.depth > 0) {
+        for (int i = 0; i < checked.count; ++i) {
+            const Region& known = checked.regions[i];
+            if (address >= known.begin && address < known.end) {
+                region = known;
+                return true;
+            }
+        }
+    }
+    MEMORY_BASIC_INFORMATION info;
+    if (!VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof(info))) return false;
+    uintptr_t begin = reinterpret_cast<uintptr_t>(info.BaseAddress);
+    region = Region{begin, begin + info.RegionSize, info.State, info.Protect};
+    if (checked.depth > 0 && region.end > region.begin) {
+        checked.regions[checked.next] = region;
+        checked.next = (checked.next + 1) % CheckedMemory::kSize;
+        if (checked.count < CheckedMemory::kSize) ++checked.count;
+    }
+    return true;
+}
+
 // The end of the committed region at address when it grants the wanted access (and is no guard page), else 0.
 uintptr_t AccessibleRegionEnd(uintptr_t address, DWORD wanted) {
-    MEMORY_BASIC_INFORMATION info;
-    if (!VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof(info))) return 0;
-    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) || !(info.Protect & wanted)) return 0;
-    uintptr_t regionEnd = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
-    return regionEnd > address ? regionEnd : 0;
+    Region info;
+    if (!QueryRegion(address, info)) return 0;
+    if (info.state != MEM_COMMIT || (info.protect & (PAGE_GUARD | PAGE_NOACCESS)) || !(info.protect & wanted)) return 0;
+    return info.end > address ? info.end : 0;
 }
 
 bool HasAccess(const void* address, size_t size, DWORD wanted) {
@@ -49,6 +90,19 @@ UClass* ExpectedClass(const char* name) {
 }
 
 }  // namespace
+
+EngineAccessPass::EngineAccessPass() {
+    if (t_checked.depth++ == 0) ForgetCheckedMemory();
+}
+
+EngineAccessPass::~EngineAccessPass() {
+    if (--t_checked.depth == 0) ForgetCheckedMemory();
+}
+
+void ForgetCheckedMemory() {
+    t_checked.count = 0;
+    t_checked.next = 0;
+}
 
 bool CheckEngineField(const void* object, size_t offset, size_t size, const char* name, const char* objectClass,
                       bool forWriting) {

@@ -34,6 +34,21 @@ bool IsExecutableAddress(const void* address);
 // text when it is a NUL-terminated string in readable memory of at most maxLength characters, else null.
 const char* ReadableText(const char* text, size_t maxLength = 1024);
 
+// While one exists on this thread, memory checks remember the regions they found (a few at most), so an
+// object's memory is queried once per pass and not once per field. A pass is one engine call into the core
+// (a GUI tick, a key event): between passes the engine may free anything, so each pass starts afresh. Nested
+// passes belong to the outermost one.
+class EngineAccessPass {
+public:
+    EngineAccessPass();
+    ~EngineAccessPass();
+    EngineAccessPass(const EngineAccessPass&) = delete;
+    EngineAccessPass& operator=(const EngineAccessPass&) = delete;
+};
+// Called after the core let engine code run inside a pass (a script function, the engine's array functions):
+// that code may have freed or moved memory, so the regions found before are queried again.
+void ForgetCheckedMemory();
+
 // A field of an engine object: its byte offset, its name for the log, and the engine class the object must be
 // of (null when no class is expected).
 template <typename T>

@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "../shared/Log.h"
 #include "EngineMemory.h"
@@ -65,17 +69,73 @@ UObject* ReadPointer(const void* object, const EngineField<UObject*>& field) {
 
 bool ContainsProperty(const char* className) { return strstr(className, "Property") != nullptr; }
 
+// A property as a class resolves a name: found once by the walk and kept, since a class object never changes
+// its layout while the game runs. Its own class name, value offset and (for a boolean) bit mask are fixed too.
+struct ResolvedProperty {
+    UProperty* property = nullptr;  // null: the class has no property of that name
+    std::string className;
+    int32_t offset = -1;  // -1 when it could not be read
+    uint32_t boolMask = 0;
+    bool boolMaskRead = false;
+};
+
+// The walk of the property table: from the class up to the root, the first field of that name whose class
+// is a property class.
+UProperty* WalkProperties(UObject* structObject, const char* name) {
+    for (int depth = 0; structObject && depth < kMaxStructDepth; ++depth) {
+        if (!IsObjectReadable(structObject)) {
+            LogOnce("Engine class chain of %s is not in readable memory: properties skipped", name);
+            return nullptr;
+        }
+        UObject* field = FirstChildField(structObject);
+        for (int count = 0; field && count < kMaxFieldsPerStruct; ++count, field = NextField(field)) {
+            if (!IsObjectReadable(field)) break;
+            if (ContainsProperty(GetObjectClassName(field)) && _stricmp(GetObjectName(field), name) == 0) return field;
+        }
+        structObject = ReadPointer(structObject, kParentField);
+    }
+    return nullptr;
+}
+
+// The property of that name as the object's class resolves it; null for a null or unreadable object.
+const ResolvedProperty* ResolveProperty(UObject* object, const char* name) {
+    if (!object || !name || !IsObjectReadable(object)) return nullptr;
+    UObject* objectClass = ReadPointer(object, kClassField);
+    if (!objectClass) return nullptr;
+    std::string key = name;
+    for (char& c : key) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    static std::mutex mutex;
+    static std::map<std::pair<UObject*, std::string>, ResolvedProperty> resolved;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = resolved.find({objectClass, key});
+    if (found != resolved.end()) return &found->second;
+    ResolvedProperty entry;
+    entry.property = WalkProperties(objectClass, name);
+    if (entry.property) {
+        entry.className = GetObjectClassName(entry.property);
+        ReadPropertyOffset(entry.property, entry.offset);
+        entry.boolMaskRead = entry.className == "BoolProperty" &&
+                             ReadField(entry.property, kBoolMaskField, entry.boolMask);
+    }
+    // Entries are never erased, so the address handed out stays valid.
+    return &resolved.emplace(std::make_pair(objectClass, std::move(key)), std::move(entry)).first->second;
+}
+
 // The property of that name when it is of the expected property class; logs a mismatch once.
-UProperty* FindTypedProperty(UObject* object, const char* name, const char* expectedClass) {
-    UProperty* property = FindObjectProperty(object, name);
-    if (!property) return nullptr;
-    const char* actual = GetObjectClassName(property);
-    if (strcmp(actual, expectedClass) != 0) {
-        LogOnce("Engine property %s.%s is %s, not %s: skipped", GetObjectClassName(object), name, actual,
-                expectedClass);
+const ResolvedProperty* FindTypedProperty(UObject* object, const char* name, const char* expectedClass) {
+    const ResolvedProperty* resolved = ResolveProperty(object, name);
+    if (!resolved || !resolved->property) return nullptr;
+    if (resolved->className != expectedClass) {
+        LogOnce("Engine property %s.%s is %s, not %s: skipped", GetObjectClassName(object), name,
+                resolved->className.c_str(), expectedClass);
         return nullptr;
     }
-    return property;
+    return resolved;
+}
+
+void LogUnreadableValue(UObject* object, UProperty* property) {
+    LogOnce("Engine property %s.%s is not in readable memory: skipped", GetObjectClassName(object),
+            GetObjectName(property));
 }
 
 // The address of a property's value of the given size inside the object, when the memory is there.
@@ -86,8 +146,19 @@ uint8_t* PropertyValue(UObject* object, UProperty* property, size_t size, bool f
     uint8_t* value = reinterpret_cast<uint8_t*>(object) + offset;
     ok = ok && (forWriting ? IsWritableMemory(value, size) : IsReadableMemory(value, size));
     if (!ok) {
-        LogOnce("Engine property %s.%s is not in readable memory: skipped", GetObjectClassName(object),
-                GetObjectName(property));
+        LogUnreadableValue(object, property);
+        return nullptr;
+    }
+    return value;
+}
+
+// The same for a resolved property, whose offset is known.
+uint8_t* PropertyValue(UObject* object, const ResolvedProperty* resolved, size_t size, bool forWriting) {
+    if (!resolved) return nullptr;
+    uint8_t* value = reinterpret_cast<uint8_t*>(object) + resolved->offset;
+    bool ok = resolved->offset >= 0 && (forWriting ? IsWritableMemory(value, size) : IsReadableMemory(value, size));
+    if (!ok) {
+        LogUnreadableValue(object, resolved->property);
         return nullptr;
     }
     return value;
@@ -161,50 +232,37 @@ bool ReadPropertyOffset(UProperty* property, int32_t& offset) {
 }
 
 UProperty* FindObjectProperty(UObject* object, const char* name) {
-    if (!object || !name || !IsObjectReadable(object)) return nullptr;
-    UObject* structObject = ReadPointer(object, kClassField);
-    for (int depth = 0; structObject && depth < kMaxStructDepth; ++depth) {
-        if (!IsObjectReadable(structObject)) {
-            LogOnce("Engine class chain of %s is not in readable memory: properties skipped", name);
-            return nullptr;
-        }
-        UObject* field = FirstChildField(structObject);
-        for (int count = 0; field && count < kMaxFieldsPerStruct; ++count, field = NextField(field)) {
-            if (!IsObjectReadable(field)) break;
-            if (ContainsProperty(GetObjectClassName(field)) && _stricmp(GetObjectName(field), name) == 0) return field;
-        }
-        structObject = ReadPointer(structObject, kParentField);
-    }
-    return nullptr;
+    const ResolvedProperty* resolved = ResolveProperty(object, name);
+    return resolved ? resolved->property : nullptr;
 }
 
 int32_t FindPropertyOffset(UObject* object, const char* name) {
-    int32_t offset = -1;
-    UProperty* property = FindObjectProperty(object, name);
-    return property && ReadPropertyOffset(property, offset) ? offset : -1;
+    const ResolvedProperty* resolved = ResolveProperty(object, name);
+    return resolved && resolved->property ? resolved->offset : -1;
 }
 
 bool GetBoolProperty(UObject* object, const char* name) {
-    UProperty* property = FindTypedProperty(object, name, "BoolProperty");
-    uint32_t mask = 0, word = 0;
+    const ResolvedProperty* property = FindTypedProperty(object, name, "BoolProperty");
+    uint32_t word = 0;
     uint8_t* value = PropertyValue(object, property, sizeof(uint32_t), false);
-    if (!value || !ReadField(property, kBoolMaskField, mask)) return false;
+    if (!value || !property->boolMaskRead) return false;
     memcpy(&word, value, sizeof(word));
-    return (word & mask) != 0;
+    return (word & property->boolMask) != 0;
 }
 
 void SetBoolProperty(UObject* object, const char* name, bool on) {
-    UProperty* property = FindTypedProperty(object, name, "BoolProperty");
-    uint32_t mask = 0, word = 0;
+    const ResolvedProperty* property = FindTypedProperty(object, name, "BoolProperty");
+    uint32_t word = 0;
     uint8_t* value = PropertyValue(object, property, sizeof(uint32_t), true);
-    if (!value || !ReadField(property, kBoolMaskField, mask)) return;
+    if (!value || !property->boolMaskRead) return;
+    uint32_t mask = property->boolMask;
     memcpy(&word, value, sizeof(word));
     word = on ? (word | mask) : (word & ~mask);
     memcpy(value, &word, sizeof(word));
 }
 
 float GetFloatProperty(UObject* object, const char* name, float fallback) {
-    UProperty* property = FindTypedProperty(object, name, "FloatProperty");
+    const ResolvedProperty* property = FindTypedProperty(object, name, "FloatProperty");
     uint8_t* value = PropertyValue(object, property, sizeof(float), false);
     if (!value) return fallback;
     float result;
@@ -213,7 +271,7 @@ float GetFloatProperty(UObject* object, const char* name, float fallback) {
 }
 
 EngineArrayView GetArrayProperty(UObject* object, const char* name) {
-    UProperty* property = FindTypedProperty(object, name, "ArrayProperty");
+    const ResolvedProperty* property = FindTypedProperty(object, name, "ArrayProperty");
     uint8_t* value = PropertyValue(object, property, sizeof(EngineArray), false);
     if (!value) return {nullptr, 0};
     EngineArray array;
@@ -226,7 +284,7 @@ EngineArrayView GetArrayProperty(UObject* object, const char* name) {
 }
 
 std::string GetStringProperty(UObject* object, const char* name) {
-    UProperty* property = FindTypedProperty(object, name, "StrProperty");
+    const ResolvedProperty* property = FindTypedProperty(object, name, "StrProperty");
     uint8_t* value = PropertyValue(object, property, sizeof(EngineArray), false);
     if (!value) return {};
     EngineArray string;
@@ -242,7 +300,7 @@ std::string GetStringProperty(UObject* object, const char* name) {
 
 void SetStringProperty(UObject* object, const char* name, const char* text) {
     EngineArrayAddFn add = EngineArrayAdd();
-    UProperty* property = FindTypedProperty(object, name, "StrProperty");
+    const ResolvedProperty* property = FindTypedProperty(object, name, "StrProperty");
     uint8_t* value = PropertyValue(object, property, sizeof(EngineArray), true);
     if (!value || !add) return;
     // Growing the engine's buffer may free it: text may point into it (or into other engine storage), so
@@ -251,6 +309,7 @@ void SetStringProperty(UObject* object, const char* name, const char* text) {
     auto* string = reinterpret_cast<EngineArray*>(value);
     string->count = 0;
     add(string, int32_t(copy.size() + 1), 1);
+    ForgetCheckedMemory();
     if (string->count != int32_t(copy.size() + 1) || !IsWritableMemory(string->data, copy.size() + 1)) {
         LogOnce("Engine string %s.%s could not be grown: skipped", GetObjectClassName(object), name);
         return;
@@ -260,7 +319,7 @@ void SetStringProperty(UObject* object, const char* name, const char* text) {
 
 bool InsertArrayItem(UObject* object, const char* arrayName, int32_t index, uint32_t item) {
     EngineArrayInsertFn insert = EngineArrayInsert();
-    UProperty* property = FindTypedProperty(object, arrayName, "ArrayProperty");
+    const ResolvedProperty* property = FindTypedProperty(object, arrayName, "ArrayProperty");
     uint8_t* value = PropertyValue(object, property, sizeof(EngineArray), true);
     if (!value || !insert) return false;
     auto* array = reinterpret_cast<EngineArray*>(value);
@@ -268,6 +327,7 @@ bool InsertArrayItem(UObject* object, const char* arrayName, int32_t index, uint
     if (index < 0 || index > array->count) index = array->count;
     int32_t before = array->count;
     insert(array, index, 1, int32_t(sizeof(uint32_t)));
+    ForgetCheckedMemory();
     uint8_t* slot = static_cast<uint8_t*>(array->data) + size_t(index) * sizeof(uint32_t);
     if (array->count != before + 1 || !IsWritableMemory(slot, sizeof(uint32_t))) {
         LogOnce("Engine array %s.%s could not be grown: skipped", GetObjectClassName(object), arrayName);
@@ -283,7 +343,11 @@ namespace kelvane {
 
 // For the script bridge's own property accessors, so that they take the same checks as the ones above.
 UProperty* FindPropertyOfClass(UObject* object, const char* name, const char* propertyClass) {
-    return FindTypedProperty(object, name, propertyClass);
+    const ResolvedProperty* resolved = FindTypedProperty(object, name, propertyClass);
+    return resolved ? resolved->property : nullptr;
+}
+uint8_t* FindPropertyValue(UObject* object, const char* name, const char* propertyClass, size_t size, bool forWriting) {
+    return PropertyValue(object, FindTypedProperty(object, name, propertyClass), size, forWriting);
 }
 uint8_t* PropertyValueAddress(UObject* object, UProperty* property, size_t size, bool forWriting) {
     return PropertyValue(object, property, size, forWriting);

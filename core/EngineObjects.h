@@ -56,7 +56,7 @@ const char* GetObjectClassName(UObject* object);
 bool IsObjectOfClass(UObject* object, UClass* objectClass);
 
 // The first child field (walking from the object's class up to the root) that is a property of that name,
-// ignoring case; null when there is none.
+// ignoring case; null when there is none. Each (class, name) is walked once and then kept.
 UProperty* FindObjectProperty(UObject* object, const char* name);
 int32_t FindPropertyOffset(UObject* object, const char* name);
 bool GetBoolProperty(UObject* object, const char* name);
@@ -80,5 +80,7 @@ bool ReadPropertyOffset(UProperty* property, int32_t& offset);
 // of its value of size bytes in the object when that memory is readable (or writable); null otherwise.
 UProperty* FindPropertyOfClass(UObject* object, const char* name, const char* propertyClass);
 uint8_t* PropertyValueAddress(UObject* object, UProperty* property, size_t size, bool forWriting);
+// Both at once, with the property's offset as its class resolved it.
+uint8_t* FindPropertyValue(UObject* object, const char* name, const char* propertyClass, size_t size, bool forWriting);
 
 }  // namespace kelvane

@@ -8,6 +8,7 @@
 
 #include "../shared/Log.h"
 #include "EngineConfig.h"
+#include "EngineMemory.h"
 #include "ScriptBridge.h"
 
 namespace kelvane {
@@ -15,13 +16,15 @@ namespace {
 
 const char* const kVideoPageClass = "VarnMenuVideoClientWindow";
 
-// Pages the rows were put into. The game may keep both pages alive and switch between them, so each keeps
-// its own state; pages it has thrown away leave theirs behind, which only ever match a window by address, so
-// the list is kept short.
+// Pages the rows were put into, the most recently used last. The game may keep several pages alive and switch
+// between them, so each keeps its own state. A page the engine has thrown away (or whose controls no longer
+// hold the rows) leaves its state behind until the next injection sweeps it out; beyond that the least
+// recently used page gives its rows back, so that it is injected anew when it comes back.
 constexpr size_t kMaxInjectedPages = 8;
 std::vector<std::unique_ptr<NativeMenuState>> g_pages;
 NativeMenuState* g_current = nullptr;
-bool g_injectionFailed = false;
+
+constexpr EngineField<UObject*> kPageClass{engine_layout::kObjectClass, "menu page class"};
 
 NativeMenuState& EmptyState() {
     static NativeMenuState empty;
@@ -34,6 +37,46 @@ void ForgetPage(UObject* window) {
     g_pages.erase(std::remove_if(g_pages.begin(), g_pages.end(),
                                  [&](const std::unique_ptr<NativeMenuState>& page) { return page->window == window; }),
                   g_pages.end());
+}
+
+// True while the state's window is still the page it was made for (the same object of the same class, as
+// far as its memory tells) and its controls still hold every row.
+bool StillHoldsItsRows(const NativeMenuState& state) {
+    UObject* pageClass = nullptr;
+    return IsPlausibleObject(state.window) && ReadField(state.window, kPageClass, pageClass) &&
+           pageClass == state.pageClass && ControlsHoldRows(state);
+}
+
+// Takes the rows out of a page that is still alive but whose state is dropped: its own controls in their
+// order, its own title, nothing of ours left visible. The page then matches its layout again.
+void GiveRowsBack(NativeMenuState& state) {
+    std::vector<UObject*> rows;
+    for (const MenuRow& row : state.rows) rows.push_back(row.control);
+    if (!RemoveArrayItems(state.window, "Controls", rows)) return;
+    for (UObject* control : rows) SetBoolProperty(control, "bVisible", false);
+    if (state.mainControls.empty()) return;
+    EngineArrayView controls = GetArrayProperty(state.window, "Controls");
+    for (int32_t i = 0; i < controls.count; ++i)
+        SetBoolProperty(static_cast<UObject**>(controls.data)[i], "bVisible", true);
+    SetStringProperty(state.window, "TitleText", state.savedTitle.c_str());
+}
+
+// Makes room for the state of window: drops the states of pages that are gone, then, while too many remain,
+// the least recently used one (never window's own, the active page).
+void MakeRoomFor(UObject* window) {
+    g_pages.erase(std::remove_if(g_pages.begin(), g_pages.end(),
+                                 [&](const std::unique_ptr<NativeMenuState>& page) {
+                                     return page->window != window && !StillHoldsItsRows(*page);
+                                 }),
+                  g_pages.end());
+    while (g_pages.size() >= kMaxInjectedPages) {
+        auto oldest = std::find_if(g_pages.begin(), g_pages.end(), [&](const std::unique_ptr<NativeMenuState>& page) {
+            return page->window != window;
+        });
+        if (oldest == g_pages.end()) break;
+        GiveRowsBack(**oldest);
+        g_pages.erase(oldest);
+    }
 }
 
 // The menu language from the engine's configuration: English unless it names one of the other four.
@@ -96,36 +139,46 @@ bool ReadLabelLayout(UObject* structType, LabelLayout& layout) {
 
 }  // namespace
 
+bool ControlsHoldRows(const NativeMenuState& state) {
+    if (state.rows.empty()) return false;
+    EngineArrayView controls = GetArrayProperty(state.window, "Controls");
+    auto* begin = static_cast<UObject**>(controls.data);
+    for (const MenuRow& row : state.rows)
+        if (std::find(begin, begin + controls.count, row.control) == begin + controls.count) return false;
+    return true;
+}
+
 NativeMenuState& CurrentNativeMenu() { return g_current ? *g_current : EmptyState(); }
 
 bool SelectNativeMenu(UObject* window) {
-    for (auto& page : g_pages) {
-        if (page->window != window) continue;
-        g_current = page.get();
+    for (auto it = g_pages.begin(); it != g_pages.end(); ++it) {
+        if ((*it)->window != window) continue;
+        // The page is used now: it moves to the end, the last to be given up.
+        std::rotate(it, it + 1, g_pages.end());
+        g_current = g_pages.back().get();
         return true;
     }
     return false;
 }
 
-bool NativeMenuInjectionFailed() { return g_injectionFailed; }
-
-void InjectMenuRows(UObject* controller, UObject* window) {
+bool InjectMenuRows(UObject* controller, UObject* window) {
     ForgetPage(window);
-    if (g_pages.size() >= kMaxInjectedPages) g_pages.erase(g_pages.begin());
+    MakeRoomFor(window);
     g_pages.push_back(std::make_unique<NativeMenuState>());
     g_current = g_pages.back().get();
     g_current->window = window;
+    ReadField(window, kPageClass, g_current->pageClass);
     g_current->language = ReadMenuLanguage();
     const char* className = GetObjectClassName(window);
     bool built = strcmp(className, kVideoPageClass) == 0 ? BuildVideoPage(controller, window)
                                                          : BuildLookPage(controller, window);
     if (built) {
         Log("Native menu: %u rows added to %s", unsigned(g_current->rows.size()), className);
-        return;
+        return true;
     }
     ForgetPage(window);
-    g_injectionFailed = true;
     Log("Native menu: rows not added");
+    return false;
 }
 
 UObject* CreateMenuRowControl(UObject* controller, UObject* window, const MenuRowSpec& spec, float x, float y, float w,

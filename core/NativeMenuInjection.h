@@ -31,19 +31,21 @@ struct NativeMenuState {
     std::string savedTitle;  // video page: its title before injection
     // The core's settings after the last sync: a row whose fields differ from these was changed elsewhere.
     Settings seenSettings;
+    UObject* pageClass = nullptr;  // the window's class at injection: another class there means another object
 };
 
 // The state of the page that was last made current (an empty state when none is).
 NativeMenuState& CurrentNativeMenu();
-// Makes the state of that window current; false when the window has none.
+// True when the state has rows and its window's "Controls" hold the control of every one.
+bool ControlsHoldRows(const NativeMenuState& state);
+// Makes the state of that window current (and its most recently used); false when the window has none.
 bool SelectNativeMenu(UObject* window);
-// Set when an injection failed: no page is injected again in this process (pages already injected keep
-// their rows working).
-bool NativeMenuInjectionFailed();
 
 // Builds the page's rows into a new state for the window, made current; logs the outcome. A failure leaves
-// no state for the window and no control in its "Controls".
-void InjectMenuRows(UObject* controller, UObject* window);
+// no state for the window and no control in its "Controls", and concerns that page only. At most a few
+// pages keep states: the states of pages that are gone are dropped first, then the least recently used
+// page other than this one gives its rows back.
+bool InjectMenuRows(UObject* controller, UObject* window);
 bool BuildVideoPage(UObject* controller, UObject* window);
 bool BuildLookPage(UObject* controller, UObject* window);
 // Creates one control at the video page's geometry and appends it to the sub-page list.

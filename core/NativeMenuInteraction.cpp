@@ -35,6 +35,8 @@ constexpr uint8_t kKeyLeftMouse = 0x01, kKeyBackspace = 0x08, kKeyEnter = 0x0D, 
 constexpr uint8_t kActionPress = 1;
 
 UObject* g_lastActivePage = nullptr;
+// The active page whose injection failed: tried again when it becomes active again, not at every tick.
+UObject* g_failedPage = nullptr;
 
 UObject* ActivePage(UObject* controller) {
     UObject* page = nullptr;
@@ -64,22 +66,10 @@ void SaveAndNotify() {
     InterlockedIncrement(reinterpret_cast<volatile LONG*>(&VarnKelvane_Shared()->settingsGeneration));
 }
 
-bool ContainsControl(const EngineArrayView& controls, UObject* control) {
-    for (int32_t i = 0; i < controls.count; ++i)
-        if (static_cast<UObject**>(controls.data)[i] == control) return true;
-    return false;
-}
-
 // True when the window's state exists, has rows, and every row's control is still in the window; that state
 // is then the current one.
 bool IsInjectedPage(UObject* window) {
-    if (!window || !SelectNativeMenu(window)) return false;
-    NativeMenuState& state = CurrentNativeMenu();
-    if (state.rows.empty()) return false;
-    EngineArrayView controls = GetArrayProperty(window, "Controls");
-    for (const MenuRow& row : state.rows)
-        if (!ContainsControl(controls, row.control)) return false;
-    return true;
+    return window && SelectNativeMenu(window) && ControlsHoldRows(CurrentNativeMenu());
 }
 
 MenuRow* FindFocusedRow(UObject* window) {
@@ -242,6 +232,7 @@ void ShowVideoSubPage(bool advanced) {
 }
 
 void TickNativeMenu(UObject* controller) {
+    EngineAccessPass pass;
     GetStartupSettings();
     UObject* page = controller ? ActivePage(controller) : nullptr;
     bool pageChanged = page != g_lastActivePage;
@@ -260,9 +251,9 @@ void TickNativeMenu(UObject* controller) {
             return;
         }
     } else {
-        if (NativeMenuInjectionFailed()) return;
-        InjectMenuRows(controller, page);
-        if (CurrentNativeMenu().window != page) return;
+        if (page == g_failedPage && !pageChanged) return;
+        g_failedPage = InjectMenuRows(controller, page) ? nullptr : page;
+        if (g_failedPage) return;
     }
     // The page became active: it opens on its main sub-page with every control filled from the settings.
     NativeMenuState& state = CurrentNativeMenu();
@@ -272,6 +263,7 @@ void TickNativeMenu(UObject* controller) {
 }
 
 bool HandleNativeMenuKey(UObject* controller, uint8_t key, uint8_t action) {
+    EngineAccessPass pass;
     UObject* page = controller ? ActivePage(controller) : nullptr;
     if (action != kActionPress || !page || !IsInjectedPage(page)) return false;
     NativeMenuState& state = CurrentNativeMenu();
@@ -301,6 +293,7 @@ bool HandleNativeMenuKey(UObject* controller, uint8_t key, uint8_t action) {
 
 void HandleNativeMenuMouse(UObject* controller, uint8_t key, uint8_t action) {
     if (key != kKeyLeftMouse || action != kActionPress) return;
+    EngineAccessPass pass;
     UObject* page = controller ? ActivePage(controller) : nullptr;
     if (!page || !IsInjectedPage(page)) return;
     MenuRow* row = FindFocusedRow(page);

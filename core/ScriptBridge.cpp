@@ -61,6 +61,7 @@ ScriptCall::~ScriptCall() {
     EngineArrayEmptyFn empty = EngineArrayEmpty();
     if (!empty) return;
     for (int32_t offset : engineStrings) empty(reinterpret_cast<EngineArray*>(params + offset), 1, 0);
+    if (!engineStrings.empty()) ForgetCheckedMemory();
 }
 
 int32_t ScriptCall::FindParam(const char* name) const {
@@ -93,6 +94,7 @@ ScriptCall& ScriptCall::SetStringParam(const char* name, const char* text) {
         if (!alreadyEngines) *header = EngineArray{nullptr, 0, 0};
         header->count = 0;
         add(header, n, 1);
+        ForgetCheckedMemory();
         if (header->count == n && IsWritableMemory(header->data, size_t(n))) {
             memcpy(header->data, kept.c_str(), size_t(n));
             if (!alreadyEngines) engineStrings.push_back(offset);
@@ -109,6 +111,7 @@ bool ScriptCall::Call() {
     ProcessEventFn processEvent = ProcessEvent();
     if (!function || !processEvent) return false;
     processEvent(object, function, params, nullptr);
+    ForgetCheckedMemory();
     return true;
 }
 
@@ -139,7 +142,7 @@ constexpr int32_t kMaxArrayDimension = 4096;
 
 template <typename T>
 bool ReadValue(UObject* object, const char* name, const char* propertyClass, T& value) {
-    uint8_t* address = PropertyValueAddress(object, FindPropertyOfClass(object, name, propertyClass), sizeof(T), false);
+    uint8_t* address = FindPropertyValue(object, name, propertyClass, sizeof(T), false);
     if (!address) return false;
     memcpy(&value, address, sizeof(T));
     return true;
@@ -147,7 +150,7 @@ bool ReadValue(UObject* object, const char* name, const char* propertyClass, T& 
 
 template <typename T>
 void WriteValue(UObject* object, const char* name, const char* propertyClass, T value) {
-    uint8_t* address = PropertyValueAddress(object, FindPropertyOfClass(object, name, propertyClass), sizeof(T), true);
+    uint8_t* address = FindPropertyValue(object, name, propertyClass, sizeof(T), true);
     if (address) memcpy(address, &value, sizeof(T));
 }
 
@@ -172,8 +175,7 @@ UObject* GetObjectProperty(UObject* object, const char* name) {
 }
 
 bool ReplaceArrayItems(UObject* object, const char* name, const std::vector<UObject*>& items) {
-    uint8_t* address =
-        PropertyValueAddress(object, FindPropertyOfClass(object, name, "ArrayProperty"), sizeof(EngineArray), false);
+    uint8_t* address = FindPropertyValue(object, name, "ArrayProperty", sizeof(EngineArray), false);
     if (!address) return false;
     EngineArray array;
     memcpy(&array, address, sizeof(array));
@@ -183,6 +185,25 @@ bool ReplaceArrayItems(UObject* object, const char* name, const std::vector<UObj
         uint32_t value = uint32_t(uintptr_t(items[i]));
         memcpy(static_cast<uint8_t*>(array.data) + i * sizeof(uint32_t), &value, sizeof(value));
     }
+    return true;
+}
+
+bool RemoveArrayItems(UObject* object, const char* name, const std::vector<UObject*>& items) {
+    uint8_t* address = FindPropertyValue(object, name, "ArrayProperty", sizeof(EngineArray), true);
+    if (!address) return false;
+    EngineArray array;
+    memcpy(&array, address, sizeof(array));
+    if (array.count < 0 || (array.count > 0 && !IsWritableMemory(array.data, size_t(array.count) * sizeof(uint32_t))))
+        return false;
+    auto* elements = static_cast<uint32_t*>(array.data);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < array.count; ++i) {
+        bool removed = false;
+        for (UObject* item : items) removed = removed || elements[i] == uint32_t(uintptr_t(item));
+        if (!removed) elements[kept++] = elements[i];
+    }
+    array.count = kept;
+    memcpy(address, &array, sizeof(array));
     return true;
 }
 

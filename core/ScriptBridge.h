@@ -68,6 +68,11 @@ UObject* GetObjectProperty(UObject* object, const char* name);
 // unless the array holds exactly as many elements as items.
 bool ReplaceArrayItems(UObject* object, const char* name, const std::vector<UObject*>& items);
 
+// Takes every element equal to one of items out of an array property of object references, the others
+// closing up in their order; the engine's buffer stays, with room to spare. False, with nothing changed, when
+// the array cannot be read or written.
+bool RemoveArrayItems(UObject* object, const char* name, const std::vector<UObject*>& items);
+
 // A fixed-length array of structs stored in the object (a struct property with an array dimension).
 struct StructArrayInfo {
     UProperty* property;  // null when there is no struct property of that name

@@ -66,3 +66,40 @@ TEST(NativeMenuRows, MainMenuFlagAndHeartbeatFollowTheActivePage) {
     EXPECT_GE(FindLine(game.log, "Menu page: VarnMenu"), 0);
     EXPECT_GE(FindLine(game.log, "Menu page: none"), 0);
 }
+
+// A video page, nine new look pages, and the video page again: the video page has working rows again (it gave
+// its rows back to make room and is injected anew), and a new look page still gets its own.
+TEST(NativeMenuRows, TheVideoPageWorksAgainAfterNineLookPages) {
+    Game game("NativeMenuManyPages");
+    ASSERT_TRUE(game.installed);
+    std::string steps = std::string(kStart) + "gamepage video 5; tick; rowfocus Advanced; key 0x0d 1 0; ";
+    for (int i = 0; i < 9; ++i) steps += "gamepage look 10; tick; ";
+    steps +=
+        "gamepageagain 0; tick; rowsreport back; rowfocus Aspect ratio; key 0x27 1 0; rowsreport changed; "
+        "gamepage look 10; tick; rowsreport look; rowfocus Mouse smoothing; key 0x25 1 0; rowsreport checked";
+    ASSERT_TRUE(game.Run(steps)) << game.Dump();
+    EXPECT_EQ(game.Get("back", "controls"), "19") << game.Dump();
+    EXPECT_EQ(game.Get("back", "title"), "Video");
+    EXPECT_EQ(game.Get("back", "generation"), "0");
+    EXPECT_EQ(game.Get("changed", "generation"), "1") << game.Dump();
+    EXPECT_EQ(game.Setting("AspectRatio"), "4:3");
+    EXPECT_EQ(game.Get("look", "controls"), "17");
+    EXPECT_EQ(game.Get("checked", "generation"), "2");
+    EXPECT_EQ(game.Setting("MouseSmoothing"), "1");
+    EXPECT_EQ(CountLines(game.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 2) << game.Dump();
+    EXPECT_EQ(CountLines(game.log, "Native menu: 4 rows added to VarnMenuInputLookClient"), 10);
+    EXPECT_EQ(CountLines(game.log, "rows not added"), 0);
+}
+
+// The restart marks compare against the settings the core loaded at start-up, not against those of the first
+// GUI tick: a change on disk in between shows as a value that needs a restart.
+TEST(NativeMenuRows, RestartMarksCompareWithTheSettingsOfTheStart) {
+    Game game("NativeMenuStartup", "[Graphics]\r\nMSAA=0\r\n");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run(std::string(kStart) +
+                         "ini Graphics MSAA 4; reload; gamepage video 5; tick; rowfocus Advanced; key 0x0d 1 0; "
+                         "rowitems aa Anti-aliasing"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("aa", "index"), "2") << game.Dump();
+    EXPECT_EQ(game.Get("aa", "items"), "Off|2x|4x_(restart)|8x");
+}

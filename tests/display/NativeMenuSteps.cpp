@@ -1,6 +1,8 @@
 // Steps, added to the display host's:
 //   gamepage KIND COUNT     controller 0 shows a page of the game as its open menu: video, look or main
 //                           (COUNT: the video page's controls or the look page's aliases)
+//   gamepageagain I         the I-th page made by gamepage (from 0) is shown again
+//   rowitems NAME TEXT      one line of readings: the selected index and the entries of the combo with that text
 //   rowfocus TEXT           the control of the active page with that text takes the focus
 //   mouse X Y               controller 0's mouse position in menu units
 //   rowsreport NAME         one line of readings: settings generation, main-menu flag, heartbeat, page
@@ -8,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/GuiController.h"
 #include "engine/StandInCore.h"
@@ -36,6 +39,26 @@ std::string Text(UObject* object) {
 
 UObject* ActivePage() { return FieldAt<UObject*>(Controller(), kControllerActivePage); }
 
+std::vector<UObject*> g_gamePages;
+
+void ShowPage(UObject* page) {
+    UObject* controller = Controller();
+    FieldAt<UObject*>(controller, kControllerActiveMenu) = page;
+    FieldAt<UObject*>(controller, kControllerActivePage) = page;
+    FieldAt<int32_t>(controller, kControllerOpenMenuCount) = page != nullptr ? 1 : 0;
+}
+
+UObject* PageControl(UObject* page, const std::string& text) {
+    const int32_t controls = Offset(page, "Controls");
+    if (controls < 0) return nullptr;
+    const FArray& array = FieldAt<FArray>(page, size_t(controls));
+    for (int32_t i = 0; i < array.Num; ++i) {
+        UObject* control = static_cast<UObject**>(array.Data)[i];
+        if (Text(control) == text) return control;
+    }
+    return nullptr;
+}
+
 int32_t ControlCount(UObject* page) {
     const int32_t at = Offset(page, "Controls");
     return at >= 0 ? FieldAt<FArray>(page, size_t(at)).Num : 0;
@@ -50,19 +73,36 @@ bool RunNativeMenuStep(const std::string& verb, const std::string& rest, const M
         std::sscanf(rest.c_str(), "%31s %d", kind, &count);
         using NewPageFn = UObject*(__cdecl*)(const char*, int32_t);
         UObject* page = ExportOf<NewPageFn>("GUI.dll", "StandIn_NewMenuPage")(kind, count);
-        UObject* controller = Controller();
-        FieldAt<UObject*>(controller, kControllerActiveMenu) = page;
-        FieldAt<UObject*>(controller, kControllerActivePage) = page;
-        FieldAt<int32_t>(controller, kControllerOpenMenuCount) = page != nullptr ? 1 : 0;
+        g_gamePages.push_back(page);
+        ShowPage(page);
+    } else if (verb == "gamepageagain") {
+        const size_t index = size_t(std::atoi(rest.c_str()));
+        ShowPage(index < g_gamePages.size() ? g_gamePages[index] : nullptr);
     } else if (verb == "rowfocus") {
         UObject* page = ActivePage();
-        const int32_t controls = Offset(page, "Controls"), focus = Offset(page, "FocusedControl");
-        if (controls < 0 || focus < 0) return true;
-        const FArray& array = FieldAt<FArray>(page, size_t(controls));
-        for (int32_t i = 0; i < array.Num; ++i) {
-            UObject* control = static_cast<UObject**>(array.Data)[i];
-            if (Text(control) == rest) FieldAt<UObject*>(page, size_t(focus)) = control;
+        UObject* control = PageControl(page, rest);
+        const int32_t focus = Offset(page, "FocusedControl");
+        if (control != nullptr && focus >= 0) FieldAt<UObject*>(page, size_t(focus)) = control;
+    } else if (verb == "rowitems") {
+        const size_t cut = rest.find(' ');
+        const std::string name = rest.substr(0, cut), text = cut == std::string::npos ? "" : rest.substr(cut + 1);
+        UObject* control = PageControl(ActivePage(), text);
+        const int32_t itemsAt = Offset(control, "Items"), indexAt = Offset(control, "Index");
+        static auto stringText = ExportOf<StringTextFn>("Core.dll", "StandIn_StringText");
+        std::string items;
+        if (itemsAt >= 0) {
+            const FArray& array = FieldAt<FArray>(control, size_t(itemsAt));
+            for (int32_t i = 0; i < array.Num; ++i) {
+                std::string item = stringText(&static_cast<const FArray*>(array.Data)[i]);
+                for (char& c : item)
+                    if (c == ' ') c = '_';
+                items += (i ? "|" : "") + item;
+            }
         }
+        std::fprintf(context.out, "%s: index=%d items=%s\n", name.c_str(),
+                     indexAt >= 0 ? FieldAt<int32_t>(control, size_t(indexAt)) : -1,
+                     items.empty() ? "-" : items.c_str());
+        std::fflush(context.out);
     } else if (verb == "mouse") {
         int x = 0, y = 0;
         std::sscanf(rest.c_str(), "%d %d", &x, &y);

@@ -8,6 +8,9 @@
 // Steps:
 //   video[:N] | video-swapped | look[:aliases] | main   a new page of the game, made the active page
 //   page:I | page:none      the I-th page made (from 0) active again, or no active page
+//   alone                   the active page moves into memory of its own (the engine's copy of it takes its place)
+//   decommit                that memory is given back to the system: the page vanished, its pointer stays
+//   reuse:I                 the engine throws the I-th page away and puts an object of another class in its memory
 //   scale:F                 the active page's "fScaleTo"
 //   aliascount:N            the active page's "AliasCount"
 //   labeldim:N              the look pages' label array holds N elements (0: unreadable)
@@ -24,10 +27,14 @@
 //   reload                  VarnKelvane_ReloadSettings (as the renderer's overlay calls it)
 //   render:W,H              the render size in the shared state
 //   accessors               the script bridge's typed accessors on fresh pages
+//   extrafields:N           N more properties ahead of the existing fields of every class in the class chains of
+//                           the pages, the controls and the controller (the game's long GUI classes)
+//   benchtick:N             N GUI controller ticks, timed; records the cost per tick
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -185,6 +192,55 @@ void Accessors() {
     PROBE("struct of an int=%d", wrong.property != nullptr);
 }
 
+// Puts count more properties ahead of the existing fields of every class in the chains of the GUI classes,
+// each class once, as the game's long component classes have them.
+void PrependExtraFields(int32_t count) {
+    std::vector<standin::UStruct*> padded;
+    for (const char* name : {"VarnMenuVideoClientWindow", "VarnMenuInputLookClient", "VarnComboControl",
+                             "VarnCheckBoxControl", "VarnButton", "GUIController"}) {
+        for (standin::UField* c = StandIn_FindClass(name); c; c = c->SuperField) {
+            auto* owner = static_cast<standin::UStruct*>(c);
+            bool done = false;
+            for (standin::UStruct* seen : padded) done = done || seen == owner;
+            if (done) continue;
+            padded.push_back(owner);
+            auto* holder =
+                reinterpret_cast<standin::UStruct*>(StandIn_NewObject(StandIn_FindClass("ScriptStruct"), "Extras"));
+            standin::UField* last = nullptr;
+            for (int32_t i = 0; i < count; ++i) {
+                char field[32];
+                snprintf(field, sizeof(field), "Extra%d", int(i));
+                standin::UProperty* property = StandIn_DefineProperty(holder, "IntProperty", field, 0, 0);
+                last = property;
+            }
+            if (!last) continue;
+            last->Next = owner->Children;
+            owner->Children = holder->Children;
+        }
+    }
+    PROBE("extra fields %d in %d classes", int(count), int(padded.size()));
+}
+
+// Ticks the controller count times on its active page, in ten batches; the cost of one tick in the median
+// batch, so that another program's burst on the machine does not count.
+void BenchTicks(int32_t count) {
+    constexpr int kBatches = 10;
+    int32_t perBatch = count / kBatches > 0 ? count / kBatches : 1;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::vector<double> batches;
+    for (int b = 0; b < kBatches; ++b) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        for (int32_t i = 0; i < perBatch; ++i) kelvane::TickNativeMenu(Core(g_controller));
+        QueryPerformanceCounter(&end);
+        batches.push_back(double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart) /
+                          double(perBatch));
+    }
+    std::sort(batches.begin(), batches.end());
+    PROBE("bench %s ticks=%d ms=%.5f", ClassOf(ActivePage()), int(perBatch * kBatches), batches[kBatches / 2]);
+}
+
 // As the controller's key-event patch hands an event to the core: first the core, then (unless consumed)
 // the engine, then the core once more for a click.
 void KeyEvent(uint8_t key) {
@@ -217,6 +273,15 @@ void RunStep(const std::string& step) {
         ActivePage() = g_pages.back();
     } else if (verb == "page") {
         ActivePage() = rest == "none" ? nullptr : g_pages.at(size_t(atoi(rest.c_str())));
+    } else if (verb == "alone") {
+        standin::UObject* page = ActivePage();
+        void* memory = VirtualAlloc(nullptr, page->Class->InstanceSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        memcpy(memory, page, page->Class->InstanceSize);
+        ActivePage() = g_pages.back() = static_cast<standin::UObject*>(memory);
+    } else if (verb == "decommit") {
+        VirtualFree(ActivePage(), ActivePage()->Class->InstanceSize, MEM_DECOMMIT);
+    } else if (verb == "reuse") {
+        g_pages.at(size_t(atoi(rest.c_str())))->Class = StandIn_FindClass("GUIComponent");
     } else if (verb == "scale") {
         Prop<float>(ActivePage(), "fScaleTo") = float(atof(rest.c_str()));
     } else if (verb == "aliascount") {
@@ -231,6 +296,10 @@ void RunStep(const std::string& step) {
             if (Has(control, "FirstBoxWidth")) Prop<float>(control, "FirstBoxWidth") = float(atof(rest.c_str()));
     } else if (verb == "noclass") {
         StandIn_FindClass(rest.c_str())->Name.Index = StandIn_Name("RemovedClass");
+    } else if (verb == "extrafields") {
+        PrependExtraFields(atoi(rest.c_str()));
+    } else if (verb == "benchtick") {
+        BenchTicks(atoi(rest.c_str()));
     } else if (verb == "accessors") {
         Accessors();
     } else if (verb == "tick") {

@@ -99,8 +99,9 @@ TEST(NativeMenuInjection, MenuLanguageComesFromTheEngineConfiguration) {
     }
 }
 
-// Pages the rows do not recognise keep exactly what they had, and injection stops for the process.
-TEST(NativeMenuInjection, UnrecognisedPagesAreLeftAloneAndStopInjection) {
+// Pages the rows do not recognise keep exactly what they had and are not tried again while they stay active;
+// a later page that the rows recognise still gets them.
+TEST(NativeMenuInjection, UnrecognisedPagesAreLeftAloneAndOthersStillGetTheirRows) {
     struct Case {
         std::vector<std::string> page;
         std::string line;
@@ -114,16 +115,16 @@ TEST(NativeMenuInjection, UnrecognisedPagesAreLeftAloneAndStopInjection) {
     int n = 0;
     for (const Case& c : cases) {
         std::vector<std::string> steps = c.page;
-        steps.insert(steps.end(), {"dump", "tick", "dump", "look:4", "tick", "dump"});
+        steps.insert(steps.end(), {"dump", "tick", "tick", "dump", "video", "tick", "dump"});
         MenuRun run = RunMenuProbe(steps, {}, "-" + std::to_string(n++));
         SCOPED_TRACE(c.line);
         EXPECT_EQ(CountLines(run.log, c.line), 1);
         EXPECT_EQ(CountLines(run.log, "Native menu: rows not added"), 1);
         EXPECT_EQ(run.After("dump", 0), run.After("dump", 1)) << "the page changed";
         EXPECT_TRUE(Contains(run.Line("dump", "page ", 1), "controls=" + std::to_string(c.controls)));
-        // A later page that the rows would recognise is not injected any more.
-        EXPECT_EQ(CountLines(run.log, "rows added"), 0);
-        EXPECT_TRUE(Contains(run.Line("dump", "page ", 2), "controls=7"));
+        // The failure concerns that page only.
+        EXPECT_EQ(CountLines(run.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 1);
+        EXPECT_TRUE(Contains(run.Line("dump", "page ", 2), "controls=19"));
     }
 }
 
@@ -157,4 +158,34 @@ TEST(NativeMenuInjection, LabelWritesStayInsideTheLabelArray) {
         EXPECT_EQ(unknown.Line("dump", "label " + std::to_string(i) + " "),
                   "label " + std::to_string(i) + " YPos=" + std::to_string(1000 + i) + " YSize=7");
     EXPECT_TRUE(Contains(unknown.Line("dump", "control 7 "), Top(46 + 28 * 7)));
+}
+
+// A page that comes back after many others keeps or gets back working rows: the states of pages the engine
+// threw away are dropped first; beyond that the page used longest ago gives its rows back and is injected anew
+// when it comes back, on its main sub-page with its own title.
+TEST(NativeMenuInjection, PagesComingBackAfterManyOthersHaveWorkingRows) {
+    std::vector<std::string> many = {"video", "tick", "focus:Advanced", "key:0d"};
+    for (int i = 0; i < 9; ++i) many.insert(many.end(), {"look", "tick"});
+    many.insert(many.end(),
+                {"page:0", "tick", "dump", "focus:Aspect ratio", "key:27", "settings", "look", "tick", "dump"});
+    MenuRun run = RunMenuProbe(many);
+    EXPECT_EQ(CountLines(run.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 2);
+    EXPECT_EQ(CountLines(run.log, "Native menu: 4 rows added to VarnMenuInputLookClient"), 10);
+    EXPECT_EQ(CountLines(run.log, "not recognised"), 0);
+    EXPECT_EQ(CountLines(run.log, "rows not added"), 0);
+    EXPECT_TRUE(Contains(run.Line("dump", "page ", 0), "title=[Video] controls=19")) << run.Line("dump", "page ", 0);
+    EXPECT_TRUE(Contains(run.Line("settings", "settings"), "Aspect=1.33333"));
+    EXPECT_TRUE(Contains(run.Line("settings", "shared"), "generation=1"));
+    EXPECT_TRUE(Contains(run.Line("dump", "page ", 1), "controls=17"));
+
+    // Two of the pages between are thrown away: their states go first and the video page keeps its rows.
+    std::vector<std::string> reused = {"video", "tick"};
+    for (int i = 0; i < 9; ++i) {
+        reused.insert(reused.end(), {"look", "tick"});
+        if (i == 5) reused.insert(reused.end(), {"reuse:2", "reuse:3"});
+    }
+    reused.insert(reused.end(), {"page:0", "tick", "focus:Aspect ratio", "key:27", "settings"});
+    MenuRun kept = RunMenuProbe(reused, {}, "-reused");
+    EXPECT_EQ(CountLines(kept.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 1);
+    EXPECT_TRUE(Contains(kept.Line("settings", "shared"), "generation=1"));
 }

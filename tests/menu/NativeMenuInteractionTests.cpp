@@ -103,6 +103,36 @@ TEST(NativeMenuInteraction, AdvancedAndBackSwitchTheVideoSubPage) {
     EXPECT_EQ(Generation(run, 0), "0");
 }
 
+// Backspace works as Escape: it closes the advanced sub-page (consumed), and on the main sub-page it takes the
+// page's changes back and goes on to the game.
+TEST(NativeMenuInteraction, BackspaceClosesTheAdvancedSubPageAndTakesChangesBack) {
+    MenuRun run = RunMenuProbe({"video", "tick", "focus:Advanced", "key:0d", "key:08", "dump", "focus:Aspect ratio",
+                                "key:27", "settings", "key:08", "settings"});
+    EXPECT_EQ(Consumed(run, "08", 0), "key 08 consumed=1");
+    EXPECT_NE(run.Line("dump", "page ").find("title=[Video]"), std::string::npos) << run.Line("dump", "page ");
+    EXPECT_EQ(run.Line("dump", "page LineSpace"), "page LineSpace=39 YOrg=66 OnRes=1");
+    EXPECT_NE(ControlLine(run, "Display mode").find("visible=1"), std::string::npos);
+    EXPECT_EQ(Setting(run, "Aspect", 0), "1.33333");
+    EXPECT_EQ(Consumed(run, "08", 1), "key 08 consumed=0");
+    EXPECT_EQ(Setting(run, "Aspect", 1), "0");
+    EXPECT_EQ(Generation(run, 1), "2");
+}
+
+// A page that becomes active again is filled anew from the settings: a change saved on the earlier visit is
+// where Escape now returns to, so Escape right after coming back takes nothing back.
+TEST(NativeMenuInteraction, APageActiveAgainStartsFromTheSavedSettings) {
+    MenuRun run = RunMenuProbe({"video", "tick", "focus:Aspect ratio", "key:27", "settings", "look", "tick", "page:0",
+                                "tick", "key:1b", "settings", "focus:Aspect ratio", "key:27", "key:1b", "settings"});
+    EXPECT_EQ(Setting(run, "Aspect", 0), "1.33333");
+    EXPECT_EQ(Generation(run, 0), "1");
+    EXPECT_EQ(Setting(run, "Aspect", 1), "1.33333");
+    EXPECT_EQ(Generation(run, 1), "1");
+    // A change on this visit is taken back to the value the visit began with.
+    EXPECT_EQ(Setting(run, "Aspect", 2), "1.33333");
+    EXPECT_EQ(Generation(run, 2), "3");
+    EXPECT_EQ(IniValue(run, "AspectRatio"), "4:3");
+}
+
 TEST(NativeMenuInteraction, EscapeTakesThePagesChangesBackWithOneSave) {
     MenuRun run = RunMenuProbe({"video", "tick", "focus:Aspect ratio", "key:27", "focus:Upscaler", "key:25", "settings",
                                 "key:1b", "settings", "key:1b", "settings"});
@@ -282,6 +312,30 @@ TEST(NativeMenuInteraction, SwitchingPagesKeepsTheRowsOfBothWorking) {
     EXPECT_EQ(Setting(run, "Smooth", 1), "1");
     EXPECT_EQ(Setting(run, "Aspect", 2), "1.6");
     EXPECT_EQ(Generation(run, 2), "3");
+}
+
+// The game's GUI classes are long: 300 more properties ahead of every name in each class of the chain change
+// nothing the rows do.
+TEST(NativeMenuInteraction, RowsWorkBehindLongClassChains) {
+    MenuRun run = RunMenuProbe({"extrafields:300", "video", "tick", "focus:Aspect ratio", "key:27", "tick", "look",
+                                "tick", "focus:Mouse smoothing", "key:25", "tick", "settings", "dump"});
+    EXPECT_EQ(CountLines(run.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 1);
+    EXPECT_EQ(CountLines(run.log, "Native menu: 4 rows added to VarnMenuInputLookClient"), 1);
+    EXPECT_EQ(Setting(run, "Aspect", 0), "1.33333");
+    EXPECT_EQ(Setting(run, "Smooth", 0), "1");
+    EXPECT_EQ(Generation(run, 0), "2");
+    EXPECT_EQ(Value(run.Line("dump", "page "), "scale"), "0.74");
+}
+
+// A page whose memory the engine gave back between two ticks is skipped with a line in the log: what the
+// previous tick found readable is not taken for granted.
+TEST(NativeMenuInteraction, APageThatVanishedBetweenTicksIsSkippedWithALine) {
+    MenuRun run = RunMenuProbe({"video", "alone", "tick", "focus:Aspect ratio", "key:27", "tick", "decommit", "tick",
+                                "key:27", "tick", "settings"});
+    EXPECT_EQ(CountLines(run.log, "Native menu: 14 rows added to VarnMenuVideoClientWindow"), 1);
+    EXPECT_EQ(Setting(run, "Aspect", 0), "1.33333");
+    EXPECT_EQ(Generation(run, 0), "1");
+    EXPECT_GE(FindLine(run.log, "is not readable memory: skipped"), 0);
 }
 
 TEST(NativeMenuInteraction, ChangesMadeElsewhereShowAtTheNextTickAndEscapeKeepsThem) {
