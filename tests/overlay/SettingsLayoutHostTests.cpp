@@ -298,4 +298,122 @@ TEST(SettingsLayout, EveryRowOfTheDisplayTabIsReachedByTheArrowKeysAndStaysInSig
     }
 }
 
+// The HUD size slider's frame on a screenshot of the display tab scrolled to its end: its interior and the
+// grab's columns, found by their colours.
+struct Slider {
+    int top = -1, bottom = -1, left = -1, right = -1;
+    int grabLeft = -1, grabRight = -1;
+
+    Slider(const Shot& shot, const Layout& l) {
+        // Up from the footer, the first paper in a column that no grab covers (the note below has none).
+        const int column = l.Controls() + 2 * l.fs;
+        for (int y = l.FooterSeparator(); y > l.top && (bottom < 0 || IsPaper(shot.At(column, y))); --y)
+            if (IsPaper(shot.At(column, y))) {
+                if (bottom < 0) bottom = y;
+                top = y;
+            }
+        if (top < 0) return;
+        // Across the frame a little below its top, above the text: paper, and the grab's ink.
+        const int row = top + 2;
+        for (int x = l.Controls(); x < l.right; ++x)
+            if (IsPaper(shot.At(x, row))) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        int run = 0;
+        for (int x = l.Controls() + 1; x < l.right; ++x) {
+            run = IsInk(shot.At(x, row)) ? run + 1 : 0;
+            // The widest ink run that is not only the frame's border.
+            if (run >= 8 && run > grabRight - grabLeft + 1) {
+                grabRight = x;
+                grabLeft = x - run + 1;
+            }
+        }
+    }
+    // Pixels of the value's glyphs: ink on the frame, light on the grab.
+    int TextPixels(const Shot& shot, bool onGrabOnly = false) const {
+        int count = 0;
+        for (int y = top + 3; y <= bottom - 3; ++y)
+            for (int x = std::min(left, grabLeft); x <= std::max(right, grabRight); ++x) {
+                const bool grab = x >= grabLeft && x <= grabRight;
+                if (onGrabOnly && !grab) continue;
+                const Rgb c = shot.At(x, y);
+                count += grab ? c.r > 140 : c.r < 140;
+            }
+        return count;
+    }
+};
+
+TEST(SettingsLayout, ASlidersValueIsWhollyShownAtEitherEndAndInTheMiddle) {
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(Name(size));
+        const Layout l(size.width, size.height);
+        // 50%, 100% and 150%: the grab at the left end, in the middle (over the centred text) and at the right.
+        int text[3] = {}, light[3] = {}, grab[3] = {};
+        const char* heights[] = {"1200", "600", "400"};
+        for (int i = 0; i < 3; ++i) {
+            Game game = MakeGame("Slider" + std::to_string(i), size, std::string("UIHeight=") + heights[i] + "\r\n");
+            ASSERT_TRUE(game.installed);
+            ASSERT_TRUE(game.Run(size.open + kOpenOverlay + Scroll(l, -20) + "snap s")) << game.Dump();
+            Shot shot;
+            ASSERT_TRUE(shot.Load(game, "s"));
+            const Slider slider(shot, l);
+            ASSERT_GT(slider.top, 0) << heights[i];
+            ASSERT_GT(slider.grabLeft, 0) << heights[i];
+            text[i] = slider.TextPixels(shot);
+            light[i] = slider.TextPixels(shot, true);
+            grab[i] = (slider.grabLeft + slider.grabRight) / 2 - slider.left;
+        }
+        EXPECT_LT(grab[0], grab[1]);
+        EXPECT_LT(grab[1], grab[2]);
+        // In the middle the grab lies over the text ("100%"), which shows light on it, and as much of the text
+        // is seen as of "150%" beside the grab at the right end.
+        EXPECT_GT(light[1], l.fs / 2);
+        EXPECT_NEAR(text[1], text[2], text[2] / 10) << "of the text in the middle, at the right end";
+        EXPECT_GT(text[0], text[2] / 2) << "of \"50%\" at the left end, \"150%\" at the right";
+    }
+}
+
+// The rows of window background between a drop-down list's border and its highlighted (current) item, down a
+// column from the point given: above the item (down from the list's top border) or below it (down to the
+// bottom border). -1 when the column does not show that.
+int ListBand(const Shot& shot, int x, int y, bool below) {
+    while (y < shot.height - shot.originY - 1 && !IsInk(shot.At(x, y))) ++y;  // the combo's or the list's border
+    while (IsInk(shot.At(x, y))) ++y;
+    const int afterBorder = y;
+    while (!IsAmber(shot.At(x, y)) && y < afterBorder + 400) ++y;
+    if (!IsAmber(shot.At(x, y))) return -1;
+    if (!below) return y - afterBorder;
+    while (IsAmber(shot.At(x, y))) ++y;
+    const int afterItem = y;
+    while (!IsInk(shot.At(x, y)) && y < afterItem + 100) ++y;
+    return IsInk(shot.At(x, y)) ? y - afterItem : -1;
+}
+
+TEST(SettingsLayout, ADropDownListHasNoEmptyBandAboveOrBelowItsItems) {
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(Name(size));
+        Game game = MakeGame("Lists", size);
+        ASSERT_TRUE(game.installed);
+        const Layout l(size.width, size.height);
+        // The aspect ratio's list with "Auto", its first item, current; the upscaler's with "FSR 1.0", its last.
+        const int x = l.Controls() + 10 * l.fs;
+        const std::string aspect = Layout::P(x, l.RowFromTop(1));
+        const std::string filter = Layout::P(x, l.RowFromTop(3));
+        ASSERT_TRUE(game.Run(size.open + kOpenOverlay + "click " + aspect + "; mouse 2 2; frame 3; snap aspect;" +
+                             "click " + Layout::P(l.left + 40, l.RowFromTop(3)) + "; frame 3; click " + filter +
+                             "; mouse 2 2; frame 3; snap filter; report r"))
+            << game.Dump();
+        Shot first, last;
+        ASSERT_TRUE(first.Load(game, "aspect"));
+        ASSERT_TRUE(last.Load(game, "filter"));
+        const int above = ListBand(first, x, l.RowFromTop(1), false);
+        const int below = ListBand(last, x, l.RowFromTop(3), true);
+        EXPECT_GE(above, 0);
+        EXPECT_LE(above, 2) << "rows above the first item";
+        EXPECT_GE(below, 0);
+        EXPECT_LE(below, 2) << "rows below the last item";
+    }
+}
+
 }  // namespace
