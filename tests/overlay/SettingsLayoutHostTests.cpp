@@ -112,8 +112,9 @@ Game MakeGame(const std::string& test, const Size& size, const std::string& extr
 // Opens the overlay with the pointer outside the window.
 const char* kOpenOverlay = "mouse 2 2; frame 3; key 0x79; frame 3;";
 // Scrolls the selected tab's rows to their end (or back to their start), then moves the pointer away.
-std::string Scroll(const Layout& l, int notches) { return "wheel " + l.Rows() + " " + std::to_string(notches) + ";" +
-                                                          "mouse 2 2; frame 4;"; }
+std::string Scroll(const Layout& l, int notches) {
+    return "wheel " + l.Rows() + " " + std::to_string(notches) + ";" + "mouse 2 2; frame 4;";
+}
 
 // The pixel row of the tab bar's line (amber across the window), -1 when there is none.
 int TabBarLine(const Shot& shot, const Layout& l) {
@@ -199,16 +200,16 @@ TEST(SettingsLayout, OnEveryTabTheRowsScrollBetweenTheTabBarAndTheFooterWhichNev
 TEST(SettingsLayout, AClickOnCloseOnlyClosesOnEveryTabAndScrollPosition) {
     for (const Size& size : kSizes) {
         SCOPED_TRACE(Name(size));
-        Game game = MakeGame("Close", size, "[Graphics]\r\nScalingFilter=lanczos\r\n");
+        Game game = MakeGame("Close", size, "ScalingFilter=lanczos\r\n");
         ASSERT_TRUE(game.installed);
         const Layout l(size.width, size.height);
         const std::string close = "click " + std::to_string(l.CloseX()) + " " + std::to_string(l.CloseY()) + ";";
         std::string steps = size.open + kOpenOverlay;
         for (int tab = 0; tab < 4; ++tab) {
             const std::string name = std::to_string(tab);
-            steps += "click " + l.Tab(tab) + "; mouse 2 2; frame 3; snap at" + name + "; " + close + "frame 2; report top" +
-                     name + "; key 0x79; frame 3;" + Scroll(l, -20) + close + "frame 2; report bottom" + name +
-                     "; key 0x79; frame 3;";
+            steps += "click " + l.Tab(tab) + "; mouse 2 2; frame 3; snap at" + name + "; " + close +
+                     "frame 2; report top" + name + "; key 0x79; frame 3;" + Scroll(l, -20) + close +
+                     "frame 2; report bottom" + name + "; key 0x79; frame 3;";
         }
         ASSERT_TRUE(game.Run(steps + "report last")) << game.Dump();
         for (int tab = 0; tab < 4; ++tab) {
@@ -223,8 +224,7 @@ TEST(SettingsLayout, AClickOnCloseOnlyClosesOnEveryTabAndScrollPosition) {
                 EXPECT_EQ(game.Get(end + std::to_string(tab), "overlayOpen"), "0") << end << " of tab " << tab;
         EXPECT_EQ(game.Get("last", "overlayOpen"), "1");
         EXPECT_EQ(CountLines(game.CoreLog(), "Settings reloaded"), 0) << "no row committed a change";
-        EXPECT_EQ(game.folder.ReadFile(L"Kelvane\\VarnKelvane.ini"),
-                  size.settings + "[Graphics]\r\nScalingFilter=lanczos\r\n");
+        EXPECT_EQ(game.folder.ReadFile(L"Kelvane\\VarnKelvane.ini"), size.settings + "ScalingFilter=lanczos\r\n");
     }
 }
 
