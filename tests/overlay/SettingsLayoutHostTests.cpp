@@ -298,6 +298,57 @@ TEST(SettingsLayout, EveryRowOfTheDisplayTabIsReachedByTheArrowKeysAndStaysInSig
     }
 }
 
+TEST(SettingsLayout, AClickOnEveryRowStillChangesThatRow) {
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(Name(size));
+        Game game = MakeGame("EveryRow", size);
+        ASSERT_TRUE(game.installed);
+        const Layout l(size.width, size.height);
+        const int step = l.fs + 28;  // one row: a frame and an item gap
+        auto at = [&](int x, int y) { return "click " + Layout::P(x, y) + "; frame 2;"; };
+        const int leftEnd = l.Controls() + 6, middle = l.Controls() + 5 * l.fs, box = l.Controls() + l.fs / 2 + 8;
+        const std::string next = "tap 0x28; tap 0x0D; frame 3;";
+        // Each tab from its end up (the display tab's lower rows first: a new upscaler hides the sharpness row).
+        const int last = l.LastDisplayRow();
+        std::string steps = size.open + kOpenOverlay + Scroll(l, -20) + at(leftEnd, last) + at(middle, last - step) +
+                            next + at(box, last - 2 * step) + at(leftEnd, last - 3 * step) + Scroll(l, 20) +
+                            at(middle, l.RowFromTop(3)) + next + at(leftEnd, l.RowFromTop(2)) +
+                            at(middle, l.RowFromTop(1)) + next;
+        steps += "click " + l.Tab(1) + ";" + at(middle, l.RowFromTop(0)) + next + at(middle, l.RowFromTop(1)) + next +
+                 at(middle, l.RowFromTop(2)) + next;
+        steps += "click " + l.Tab(2) + ";" + at(leftEnd, l.RowFromTop(0)) + at(box, l.RowFromTop(1)) +
+                 at(box, l.RowFromTop(2)) + at(l.right - 40, l.RowFromTop(3));
+        steps += "click " + l.Tab(3) + ";" + at(box, l.RowFromTop(1) + l.fs + 12) + at(middle, l.RowFromTop(0)) + next +
+                 "report r";
+        ASSERT_TRUE(game.Run(steps)) << game.Dump();
+        const struct {
+            const wchar_t* section;
+            const wchar_t* key;
+            const wchar_t* value;
+        } rows[] = {
+            {L"Display", L"UIHeight", L"1200"},
+            {L"Display", L"MaxFPS", L"1"},
+            {L"Display", L"VSync", L"0"},
+            {L"Display", L"Sharpness", L"2"},
+            {L"Display", L"ScalingFilter", L"point"},
+            {L"Display", L"RenderScale", L"25"},
+            {L"Display", L"AspectRatio", L"4:3"},
+            {L"Graphics", L"Anisotropy", L"1"},
+            {L"Graphics", L"MSAA", L"2"},
+            {L"Game", L"FontStyle", L"0"},
+            {L"Input", L"Sensitivity", L"0.1"},
+            {L"Input", L"RawMouse", L"0"},
+            {L"Input", L"MouseSmoothing", L"1"},
+            {L"Game", L"FOV", L"110"},
+            {L"Game", L"SkipIntro", L"0"},
+            {L"Game", L"Language", L"frt"},
+        };
+        for (const auto& row : rows) EXPECT_EQ(game.Setting(row.section, row.key), row.value) << Narrow(row.key);
+        EXPECT_EQ(CountLines(game.CoreLog(), "Settings reloaded"), 16) << "one commit a row";
+        EXPECT_EQ(game.Get("r", "overlayOpen"), "1");
+    }
+}
+
 // The HUD size slider's frame on a screenshot of the display tab scrolled to its end: its interior and the
 // grab's columns, found by their colours.
 struct Slider {
