@@ -109,6 +109,25 @@ Game MakeGame(const std::string& test, const Size& size, const std::string& extr
     return Game(test + Name(size), {true, StandInVariant::Normal, L"D3DDrv.dll", "", size.settings + extra});
 }
 
+// Runs a test's body once per window size, each in a game folder of its own (the test's name and the size)
+// whose settings file gives that size (and holds the extra lines, which go to its display section).
+template <typename Body>
+void ForEachSize(const std::string& test, const std::string& extra, Body body) {
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(Name(size));
+        Game game = MakeGame(test, size, extra);
+        if (!game.installed) {
+            ADD_FAILURE() << "the game folder was not installed";
+            continue;
+        }
+        body(game, Layout(size.width, size.height), size);
+    }
+}
+template <typename Body>
+void ForEachSize(const std::string& test, Body body) {
+    ForEachSize(test, "", body);
+}
+
 // Opens the overlay with the pointer outside the window.
 const char* kOpenOverlay = "mouse 2 2; frame 3; key 0x79; frame 3;";
 // Scrolls the selected tab's rows to their end (or back to their start), then moves the pointer away.
@@ -141,11 +160,7 @@ std::vector<int> DifferingRows(const Shot& a, const Shot& b, const Layout& l) {
 }
 
 TEST(SettingsLayout, OnEveryTabTheRowsScrollBetweenTheTabBarAndTheFooterWhichNeverMove) {
-    for (const Size& size : kSizes) {
-        SCOPED_TRACE(Name(size));
-        Game game = MakeGame("Regions", size);
-        ASSERT_TRUE(game.installed);
-        const Layout l(size.width, size.height);
+    ForEachSize("Regions", [](Game& game, const Layout& l, const Size& size) {
         std::string steps = size.open + kOpenOverlay;
         for (int tab = 0; tab < 4; ++tab) {
             const std::string name = std::to_string(tab);
@@ -194,15 +209,11 @@ TEST(SettingsLayout, OnEveryTabTheRowsScrollBetweenTheTabBarAndTheFooterWhichNev
         }
         // The display tab's rows do not fit at any of the sizes: they scrolled.
         EXPECT_FALSE(DifferingRows(shots[0][0], shots[0][1], l).empty());
-    }
+    });
 }
 
 TEST(SettingsLayout, AClickOnCloseOnlyClosesOnEveryTabAndScrollPosition) {
-    for (const Size& size : kSizes) {
-        SCOPED_TRACE(Name(size));
-        Game game = MakeGame("Close", size, "ScalingFilter=lanczos\r\n");
-        ASSERT_TRUE(game.installed);
-        const Layout l(size.width, size.height);
+    ForEachSize("Close", "ScalingFilter=lanczos\r\n", [](Game& game, const Layout& l, const Size& size) {
         const std::string close = "click " + std::to_string(l.CloseX()) + " " + std::to_string(l.CloseY()) + ";";
         std::string steps = size.open + kOpenOverlay;
         for (int tab = 0; tab < 4; ++tab) {
@@ -225,15 +236,11 @@ TEST(SettingsLayout, AClickOnCloseOnlyClosesOnEveryTabAndScrollPosition) {
         EXPECT_EQ(game.Get("last", "overlayOpen"), "1");
         EXPECT_EQ(CountLines(game.CoreLog(), "Settings reloaded"), 0) << "no row committed a change";
         EXPECT_EQ(game.folder.ReadFile(L"Kelvane\\VarnKelvane.ini"), size.settings + "ScalingFilter=lanczos\r\n");
-    }
+    });
 }
 
 TEST(SettingsLayout, EveryRowOfTheDisplayTabIsReachedByTheWheel) {
-    for (const Size& size : kSizes) {
-        SCOPED_TRACE(Name(size));
-        Game game = MakeGame("Wheel", size);
-        ASSERT_TRUE(game.installed);
-        const Layout l(size.width, size.height);
+    ForEachSize("Wheel", [](Game& game, const Layout& l, const Size& size) {
         // Down to the end: the last row's slider at its left end (50%); up again: the second row's list, the
         // item after "Auto".
         const std::string hud = Layout::P(l.Controls() + 6, l.LastDisplayRow());
@@ -250,7 +257,7 @@ TEST(SettingsLayout, EveryRowOfTheDisplayTabIsReachedByTheWheel) {
             << Show(start.At(l.Controls() + 6 * l.fs, l.RowFromTop(1)));
         EXPECT_EQ(game.Setting(L"Display", L"UIHeight"), L"1200") << game.Dump();
         EXPECT_EQ(game.Setting(L"Display", L"AspectRatio"), L"4:3");
-    }
+    });
 }
 
 // The red frame of the keyboard navigation in a band just right of where a check box ends (its frame's right
@@ -269,11 +276,7 @@ std::pair<int, int> NavFrame(const Shot& shot, const Layout& l) {
 }
 
 TEST(SettingsLayout, EveryRowOfTheDisplayTabIsReachedByTheArrowKeysAndStaysInSight) {
-    for (const Size& size : kSizes) {
-        SCOPED_TRACE(Name(size));
-        Game game = MakeGame("Keys", size);
-        ASSERT_TRUE(game.installed);
-        const Layout l(size.width, size.height);
+    ForEachSize("Keys", [](Game& game, const Layout& l, const Size& size) {
         // From the tab down through the eight rows: Mode, Aspect ratio, Render scale, Upscaler, Sharpness (the
         // upscaler is FSR 1.0), V-Sync, FPS cap, HUD size. Then the HUD slider by keys: Space takes it, Left
         // three times, Space lets go (100% - 3 = 97%, snapped to 95%).
@@ -295,15 +298,11 @@ TEST(SettingsLayout, EveryRowOfTheDisplayTabIsReachedByTheArrowKeysAndStaysInSig
         }
         EXPECT_EQ(game.Setting(L"Display", L"UIHeight"), L"632") << game.Dump();
         EXPECT_EQ(game.Get("r", "overlayOpen"), "1");
-    }
+    });
 }
 
 TEST(SettingsLayout, AClickOnEveryRowStillChangesThatRow) {
-    for (const Size& size : kSizes) {
-        SCOPED_TRACE(Name(size));
-        Game game = MakeGame("EveryRow", size);
-        ASSERT_TRUE(game.installed);
-        const Layout l(size.width, size.height);
+    ForEachSize("EveryRow", [](Game& game, const Layout& l, const Size& size) {
         const int step = l.fs + 28;  // one row: a frame and an item gap
         auto at = [&](int x, int y) { return "click " + Layout::P(x, y) + "; frame 2;"; };
         const int leftEnd = l.Controls() + 6, middle = l.Controls() + 5 * l.fs, box = l.Controls() + l.fs / 2 + 8;
@@ -346,7 +345,7 @@ TEST(SettingsLayout, AClickOnEveryRowStillChangesThatRow) {
         for (const auto& row : rows) EXPECT_EQ(game.Setting(row.section, row.key), row.value) << Narrow(row.key);
         EXPECT_EQ(CountLines(game.CoreLog(), "Settings reloaded"), 16) << "one commit a row";
         EXPECT_EQ(game.Get("r", "overlayOpen"), "1");
-    }
+    });
 }
 
 // The HUD size slider's frame on a screenshot of the display tab scrolled to its end: its interior and the
@@ -442,11 +441,7 @@ int ListBand(const Shot& shot, int x, int y, bool below) {
 }
 
 TEST(SettingsLayout, ADropDownListHasNoEmptyBandAboveOrBelowItsItems) {
-    for (const Size& size : kSizes) {
-        SCOPED_TRACE(Name(size));
-        Game game = MakeGame("Lists", size);
-        ASSERT_TRUE(game.installed);
-        const Layout l(size.width, size.height);
+    ForEachSize("Lists", [](Game& game, const Layout& l, const Size& size) {
         // The aspect ratio's list with "Auto", its first item, current; the upscaler's with "FSR 1.0", its last.
         const int x = l.Controls() + 10 * l.fs;
         const std::string aspect = Layout::P(x, l.RowFromTop(1));
@@ -464,7 +459,7 @@ TEST(SettingsLayout, ADropDownListHasNoEmptyBandAboveOrBelowItsItems) {
         EXPECT_LE(above, 2) << "rows above the first item";
         EXPECT_GE(below, 0);
         EXPECT_LE(below, 2) << "rows below the last item";
-    }
+    });
 }
 
 }  // namespace
