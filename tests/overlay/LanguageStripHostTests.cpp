@@ -82,12 +82,13 @@ TEST(LanguageStrip, PointingAtAFlagLiftsItAndShowsTheLanguagesName) {
 }
 
 TEST(LanguageStrip, AClickOnAFlagWritesTheLanguageAndRestartsTheGame) {
-    // Folder names that PowerShell would misread unless every kind of single quote in them is doubled. Wine does
+    // Folder names that PowerShell would misread unless every kind of single quote in them is doubled and its
+    // wildcard characters are escaped for Start-Process (Windows names cannot hold '*' or '?'). Wine does
     // not load the libraries from a folder whose name holds a semicolon (its library search path is a list
     // separated by them), so the semicolon is in the current directory's name, which the command line carries too.
-    Game game("Strip \xE2\x80\x99Gold\xE2\x80\x98 [1.1] $x 'y'");
+    Game game("Strip \xE2\x80\x99Gold\xE2\x80\x98 [1.1] $x 'y' `");
     ASSERT_TRUE(game.installed);
-    const std::string workName = "run+ $env:TEMP \xE2\x80\x9A'";
+    const std::string workName = "run+ $env:TEMP \xE2\x80\x9A' ]``[";
     ASSERT_TRUE(game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder ok; chdir " + workName +
                          "; report before;"
                          "down 832 1033; up 832 1033; dblclick 832 1033; up 832 1033; report clicked"))
@@ -119,11 +120,11 @@ TEST(LanguageStrip, AClickOnAFlagWritesTheLanguageAndRestartsTheGame) {
     ASSERT_TRUE(command.has_value()) << process[1];
     std::wstring folder = game.folder.Path();
     folder.pop_back();
-    EXPECT_EQ(ParameterLiteral(*command, L"-FilePath"), std::optional<std::wstring>(folder + L"\\Varn.exe"))
+    EXPECT_EQ(StartProcessPath(*command, L"-FilePath"), std::optional<std::wstring>(folder + L"\\Varn.exe"))
         << process[1];
     EXPECT_EQ(game.Get("chdir", "ok"), "1");
-    EXPECT_EQ(ParameterLiteral(*command, L"-WorkingDirectory"),
-              std::optional<std::wstring>(folder + L"\\run; $env:TEMP \u201A'"))
+    EXPECT_EQ(StartProcessPath(*command, L"-WorkingDirectory"),
+              std::optional<std::wstring>(folder + L"\\run; $env:TEMP \u201A' ]``["))
         << process[1];
 }
 
