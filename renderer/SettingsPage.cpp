@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "LanguageStrip.h"
+#include "ReadableSlider.h"
 #include "SettingsSave.h"
 #include "shared/Settings.h"
 
@@ -22,6 +23,10 @@ struct Page {
     bool sizeKnown;
     int32_t renderWidth;
     int32_t renderHeight;
+    // Window-local y at which the rows' region ends (the footer lies below).
+    float rowsBottom;
+    // Where the controls start in the rows' region: 9 font sizes from the settings window's left edge.
+    float controlColumn;
 
     void Commit(bool restart) const {
         SaveRendererSettings();
@@ -32,7 +37,7 @@ struct Page {
 void Label(const Page& page, const char* text) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text);
-    ImGui::SameLine(kControlColumn * page.fs);
+    ImGui::SameLine(page.controlColumn);
     ImGui::SetNextItemWidth(-1.0f);
 }
 
@@ -40,6 +45,23 @@ void Note(const char* text) {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextDisabled("%s", text);
     ImGui::PopTextWrapPos();
+}
+
+// The rows of the selected tab lie in a region of their own between the tab bar and the footer: it scrolls by
+// itself when they do not fit and clips them, so nothing of a row is drawn over the header or the footer, and
+// the footer's controls are never covered by a row that would take their clicks. Keyboard navigation crosses
+// its border as if the rows lay in the window.
+template <typename Rows>
+void RowsRegion(const Page& page, Rows rows) {
+    const float height = page.rowsBottom - ImGui::GetCursorPosY();
+    ImGui::BeginChild("rows", ImVec2(0.0f, height > 1.0f ? height : 1.0f), ImGuiChildFlags_NavFlattened, 0);
+    // The drop-down lists opened from the rows: a band above the first item and below the last as wide as
+    // half the gap between two items, not the window's own padding.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.FramePadding.x, style.ItemSpacing.y * 0.5f));
+    rows(page);
+    ImGui::PopStyleVar();
+    ImGui::EndChild();
 }
 
 template <typename T, size_t N>
@@ -96,7 +118,7 @@ void DisplayTab(const Page& page) {
             std::snprintf(format, sizeof(format), "%%d%%%%");
         Label(page, "Render scale");
         int scale = s.RenderScale;
-        if (ImGui::SliderInt("##scale", &scale, 25, limit, format, 0)) s.RenderScale = scale;
+        if (ReadableSliderInt("##scale", &scale, 25, limit, format)) s.RenderScale = scale;
         if (ImGui::IsItemDeactivatedAfterEdit()) {
             s.RenderScale = SnapToFive(s.RenderScale);
             page.Commit(false);
@@ -116,7 +138,7 @@ void DisplayTab(const Page& page) {
     if (s.ScalingFilter == UpscaleFilterFsr) {
         float sharp = 2.0f - s.Sharpness;
         Label(page, "Sharpness");
-        if (ImGui::SliderFloat("##sharp", &sharp, 0.0f, 2.0f, "%.2f", 0)) s.Sharpness = 2.0f - sharp;
+        if (ReadableSliderFloat("##sharp", &sharp, 0.0f, 2.0f, "%.2f")) s.Sharpness = 2.0f - sharp;
         if (ImGui::IsItemDeactivatedAfterEdit()) page.Commit(false);
     }
 
@@ -134,7 +156,7 @@ void DisplayTab(const Page& page) {
 
     int hud = HudPercentFor(s.UIHeight);
     Label(page, "HUD size");
-    if (ImGui::SliderInt("##ui", &hud, 50, 150, "%d%%", 0)) s.UIHeight = UIHeightForPercent(hud);
+    if (ReadableSliderInt("##ui", &hud, 50, 150, "%d%%")) s.UIHeight = UIHeightForPercent(hud);
     if (ImGui::IsItemDeactivatedAfterEdit()) {
         s.UIHeight = UIHeightForPercent(SnapToFive(hud));
         page.Commit(false);
@@ -181,7 +203,7 @@ float FovAspect(const Page& page, const Settings& s) {
 void InputTab(const Page& page) {
     Settings& s = GetSettings();
     Label(page, "Sensitivity");
-    ImGui::SliderFloat("##sens", &s.Sensitivity, 0.1f, 4.0f, "%.2f", 0);
+    ReadableSliderFloat("##sens", &s.Sensitivity, 0.1f, 4.0f, "%.2f");
     if (ImGui::IsItemDeactivatedAfterEdit()) page.Commit(false);
 
     Label(page, "Raw input");
@@ -196,7 +218,7 @@ void InputTab(const Page& page) {
     char format[64];
     std::snprintf(format, sizeof(format), "%%.0f\xC2\xB0 at 4:3  =  %.0f\xC2\xB0 here", static_cast<double>(here));
     Label(page, "FOV");
-    if (ImGui::SliderFloat("##fov", &v, 70.0f, 110.0f, format, 0)) s.FOV = StoredFov(v);
+    if (ReadableSliderFloat("##fov", &v, 70.0f, 110.0f, format)) s.FOV = StoredFov(v);
     if (ImGui::IsItemDeactivatedAfterEdit()) page.Commit(false);
     Note("Hor+: set for 4:3, wider screens see more to the sides. Default 85.");
 }
@@ -240,26 +262,30 @@ float FovAngleAtAspect(float v, float aspect) {
 
 float StoredFov(float v) { return std::fabs(v - 85.0f) < 0.5f ? 0.0f : v; }
 
-void DrawSettingsPage(const OverlayPageCallbacks& callbacks) {
+void DrawSettingsPage(const OverlayPageCallbacks& callbacks, float rowsBottom) {
     BeginSettingsEdit();
     int32_t width = 0, height = 0;
     const bool known = callbacks.queryRenderSize && callbacks.queryRenderSize(width, height) && width > 0 && height > 0;
-    const Page page{callbacks, ImGui::GetFontSize(), GetSettings().Mode, known, width, height};
+    const float fs = ImGui::GetFontSize();
+    // The rows' region starts at the window's padding, the controls' column is measured from the window's edge.
+    const float rowsLeft = ImGui::GetCursorScreenPos().x - ImGui::GetWindowPos().x;
+    const Page page{callbacks, fs,       GetSettings().Mode, known, width, height, rowsBottom,
+                    kControlColumn * fs - rowsLeft};
     if (!ImGui::BeginTabBar("settings", 0)) return;
     if (ImGui::BeginTabItem("Display", nullptr, 0)) {
-        DisplayTab(page);
+        RowsRegion(page, DisplayTab);
         ImGui::EndTabItem();
     }
     if (ImGui::BeginTabItem("Graphics", nullptr, 0)) {
-        GraphicsTab(page);
+        RowsRegion(page, GraphicsTab);
         ImGui::EndTabItem();
     }
     if (ImGui::BeginTabItem("Input", nullptr, 0)) {
-        InputTab(page);
+        RowsRegion(page, InputTab);
         ImGui::EndTabItem();
     }
     if (ImGui::BeginTabItem("Game", nullptr, 0)) {
-        GameTab(page);
+        RowsRegion(page, GameTab);
         ImGui::EndTabItem();
     }
     ImGui::EndTabBar();

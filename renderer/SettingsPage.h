@@ -17,7 +17,9 @@ struct OverlayPageCallbacks {
     std::function<bool(int32_t& width, int32_t& height)> queryRenderSize;
 };
 
-void DrawSettingsPage(const OverlayPageCallbacks& callbacks);
+// Draws the tab bar at the layout cursor and the selected tab's rows below it, in a region that ends at the
+// window-local y rowsBottom and scrolls by itself when they do not fit.
+void DrawSettingsPage(const OverlayPageCallbacks& callbacks, float rowsBottom);
 
 // The core's render size; false (outputs untouched) without the core.
 bool QueryRenderSize(int32_t& width, int32_t& height);

@@ -43,9 +43,14 @@ void Overlay::Draw() {
     const float height = 24.0f * fs;
     ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // The window itself never scrolls: the header and the footer stay put and only the rows between them scroll
+    // (in the page's own region). At small font sizes the footer reaches into the bottom padding, which would
+    // otherwise let keyboard navigation scroll the window by those few pixels.
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
     ImGui::Begin("Quellor", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                     ImGuiWindowFlags_NoScrollWithMouse);
     const ImVec2 origin = ImGui::GetWindowPos();
     DrawDotPattern(ImGui::GetWindowDrawList(), origin, ImVec2(origin.x + width, origin.y + height), kDotColour,
                    0.5f * fs, 0.05f * fs);
@@ -63,9 +68,10 @@ void Overlay::Draw() {
     callbacks.setEngineString = CallSetEngineString;
     callbacks.readGameIniString = ReadGameIniString;
     callbacks.queryRenderSize = QueryRenderSize;
-    DrawSettingsPage(callbacks);
+    const float footerTop = height - 3.2f * fs;
+    DrawSettingsPage(callbacks, footerTop - ImGui::GetStyle().ItemSpacing.y);
 
-    ImGui::SetCursorPosY(height - 3.2f * fs);
+    ImGui::SetCursorPosY(footerTop);
     ImGui::Separator();
     if (restartNeeded)
         ImGui::TextColored(ImVec4(0.85f, 0.12f, 0.10f, 1.0f), "Restart the game to apply.");

@@ -25,7 +25,10 @@
 //   report NAME                one line: overlayOpen and the messages the engine's procedure received since
 //                              the last report ("msg:wparam" in hex)
 //   pixels NAME X Y [X Y...]   a screenshot; the colour at each point of the real client area
-//   snap FILE                  the whole screenshot as a binary PPM file
+//   snap FILE                  the whole screenshot as a binary PPM file, and one line: where the real client
+//                              area lies in it ("FILE: origin=X,Y")
+//   wheel X Y CLICKS           the pointer moves to this point of the client area, then one WM_MOUSEWHEEL of
+//                              CLICKS notches (negative: towards the player) and a few frames
 //   recorder ok|fail           the renderer's CreateProcessW is redirected to a recorder that writes its
 //                              arguments to process.txt and succeeds (without starting anything) or fails
 //   gameini SECTION KEY VALUE  writes a key of the game's Varn.ini
@@ -304,6 +307,17 @@ void RunStep(const std::vector<std::string>& w) {
         }
         Post(WM_LBUTTONUP, 0, MAKELPARAM(x2, y2));
         frames(3);
+    } else if (verb == "wheel") {
+        TakeForeground();
+        PlaceCursor(x, y);
+        Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        Frame();
+        const POINT origin = ClientOrigin();
+        const int notches = static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10));
+        // The wheel message carries screen coordinates.
+        Post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(notches * WHEEL_DELTA)),
+             MAKELPARAM(origin.x + x, origin.y + y));
+        for (int i = 0; i < 3; ++i) Frame();
     } else if (verb == "report") {
         const kelvane::SharedState* shared = Shared();
         std::fprintf(g_out, "%s: overlayOpen=%d window=%d messages=[%s]\n", arg(1).c_str(),
@@ -323,6 +337,9 @@ void RunStep(const std::vector<std::string>& w) {
                 std::fwrite(rgb.data(), 1, rgb.size(), file);
                 std::fclose(file);
             }
+            const POINT origin = ClientOrigin();
+            std::fprintf(g_out, "%s: origin=%ld,%ld\n", arg(1).c_str(), origin.x, origin.y);
+            std::fflush(g_out);
             return;
         }
         const POINT origin = ClientOrigin();
