@@ -12,6 +12,7 @@
 
 #include "CoreBinding.h"
 #include "LanguageStrip.h"
+#include "OverlayItemProbe.h"
 #include "shared/CoreExports.h"
 #include "shared/Log.h"
 
@@ -107,6 +108,7 @@ bool Overlay::Initialize(HWND window, ID3D11Device* device, ID3D11DeviceContext*
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
     io.IniFilename = nullptr;
+    StartOverlayItemProbe();
 
     ImGui_ImplWin32_Init(window);
     PinXInputLibrary();
@@ -147,6 +149,7 @@ void Overlay::Render(uint32_t width, uint32_t height) {
         Draw();
     else
         DrawLanguageStrip(io.DisplaySize.x, io.DisplaySize.y, io.MousePos.x, io.MousePos.y);
+    FinishOverlayItemFrame();
     ImGui::Render();
     ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
 }
@@ -158,6 +161,7 @@ void Overlay::ReleaseFrame() {
     ImGui::NewFrame();
     // The held item ends its edit as on a button release; the window is built but never drawn.
     if (ImGui::GetActiveID() != 0) Draw();
+    FinishOverlayItemFrame();
     ImGui::EndFrame();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "LanguageStrip.h"
+#include "OverlayItemProbe.h"
 #include "ReadableSlider.h"
 #include "SettingsSave.h"
 #include "shared/Settings.h"
@@ -37,6 +38,7 @@ struct Page {
 void Label(const Page& page, const char* text) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text);
+    NameNextOverlayItem(text);
     ImGui::SameLine(page.controlColumn);
     ImGui::SetNextItemWidth(-1.0f);
 }
