@@ -54,8 +54,8 @@ void FinishOverlayItemFrame() {
             for (const std::string* name : {&item.row, &item.label}) {
                 if (name->empty()) continue;
                 std::fprintf(out, "%s\t%.1f %.1f %.1f %.1f\t%.1f %.1f %.1f %.1f\n", name->c_str(), item.full.Min.x,
-                             item.full.Min.y, item.full.Max.x, item.full.Max.y, item.visible.Min.x,
-                             item.visible.Min.y, item.visible.Max.x, item.visible.Max.y);
+                             item.full.Min.y, item.full.Max.x, item.full.Max.y, item.visible.Min.x, item.visible.Min.y,
+                             item.visible.Max.x, item.visible.Max.y);
             }
         }
         std::fclose(out);

@@ -17,7 +17,8 @@ std::wstring QuotePowerShellLiteral(std::wstring text);
 // the backticks for the matcher.
 std::wstring EscapePowerShellWildcards(const std::wstring& text);
 
-// The helper's command line; both paths reach Start-Process as literal paths; powerShell is the absolute path of the system's Windows PowerShell.
+// The helper's command line; both paths reach Start-Process as literal paths; powerShell is the absolute path of the
+// system's Windows PowerShell.
 std::wstring BuildRestartCommandLine(const std::wstring& powerShell, DWORD processId, const std::wstring& executable,
                                      const std::wstring& directory);
 

@@ -34,6 +34,8 @@
 //                              scrolled with the wheel until it is wholly in sight
 //   dragitem FX1 FX2 LABEL     the same as a drag from FX1 to FX2 of its width; holditem the same without letting go
 //   item NAME LABEL            one line: whether the control was found and its rectangle in sight
+//   keepopen                   from now on the game's close request is recorded but does not close the window
+//   cursor cross|NAME          sets the cross cursor, or one line: whether the arrow cursor is set
 //   footer NAME                one line: how many pixels of the footer's line, left of Close, show the restart
 //                              notice's red
 //   recorder ok|fail           the renderer's CreateProcessW is redirected to a recorder that writes its
@@ -262,7 +264,8 @@ void Wheel(int x, int y, int notches) {
     Frame();
     const POINT origin = ClientOrigin();
     // The wheel message carries screen coordinates.
-    Post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(notches * WHEEL_DELTA)), MAKELPARAM(origin.x + x, origin.y + y));
+    Post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(notches * WHEEL_DELTA)),
+         MAKELPARAM(origin.x + x, origin.y + y));
     for (int i = 0; i < 3; ++i) Frame();
 }
 
@@ -311,6 +314,17 @@ bool RevealItem(const std::string& label, ItemRect& rect) {
               below ? -1 : 1);
     }
     return false;
+}
+
+// In front of every other window procedure once "keepopen" ran: the game's close request is recorded and dropped,
+// so that the window stays for what follows a restart request.
+WNDPROC g_keptProc = nullptr;
+LRESULT CALLBACK KeepOpenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        ObserveMessage(message, wParam, lParam);
+        return 0;
+    }
+    return CallWindowProcW(g_keptProc, window, message, wParam, lParam);
 }
 
 void RunStep(const std::vector<std::string>& w) {
@@ -383,6 +397,17 @@ void RunStep(const std::vector<std::string>& w) {
         Gesture(x, y, x2, y2, drag, true);
     } else if (verb == "wheel") {
         Wheel(x, y, static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10)));
+    } else if (verb == "keepopen") {
+        g_keptProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(GameWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepOpenProc)));
+    } else if (verb == "cursor") {
+        // "cursor cross" sets the cross; "cursor NAME" reports whether the arrow is set.
+        if (arg(1) == "cross") {
+            SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+            return;
+        }
+        std::fprintf(g_out, "%s: arrow=%d\n", arg(1).c_str(), GetCursor() == LoadCursorW(nullptr, IDC_ARROW) ? 1 : 0);
+        std::fflush(g_out);
     } else if (verb == "footer") {
         // The footer's text stands on the line of the Close button, between the window's left edge and it.
         ItemRect window, close;
@@ -426,7 +451,8 @@ void RunStep(const std::vector<std::string>& w) {
             return;
         }
         auto at = [&](const std::string& fraction) {
-            return static_cast<int>(std::lround(rect.x0 + std::strtod(fraction.c_str(), nullptr) * (rect.x1 - rect.x0)));
+            return static_cast<int>(
+                std::lround(rect.x0 + std::strtod(fraction.c_str(), nullptr) * (rect.x1 - rect.x0)));
         };
         const int y0 = static_cast<int>(std::lround((rect.y0 + rect.y1) / 2.0f));
         const int x1 = at(arg(1));
