@@ -191,7 +191,6 @@ LRESULT CALLBACK OverlayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     if (overlay.TakesCharacter(message, lParam)) return 0;
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP)
         overlay.swallowedScanCode = -1;
-    if (message == WM_KILLFOCUS || (message == WM_ACTIVATEAPP && wParam == FALSE)) overlay.ReleaseInput();
     // Every key-down of F10 toggles, auto-repeated ones and Alt+F10 included; the game never sees F10.
     if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && wParam == VK_F10) {
         overlay.SetOpen(!overlay.open);

@@ -41,7 +41,8 @@ public:
     // lets go of every key and button the overlay's library holds.
     void SetOpen(bool value);
     // Lets go of every key and button the overlay's library holds: the messages that would release them go to
-    // the game once the overlay is closed or has lost the focus, so the library would keep a slider grabbed.
+    // the game once the overlay is closed, so the library would keep a slider grabbed. (A focus loss while it is
+    // open reaches the library, which lets go by itself.)
     void ReleaseInput();
     // A key-down the overlay took: the characters the game's message loop already made of it are not the game's.
     void SwallowCharactersOf(LPARAM keyDown);

@@ -34,6 +34,7 @@
 //                              scrolled with the wheel until it is wholly in sight
 //   dragitem FX1 FX2 LABEL     the same as a drag from FX1 to FX2 of its width; holditem the same without letting go
 //   item NAME LABEL            one line: whether the control was found and its rectangle in sight
+//   blur                       the game window is told it lost the focus (WM_KILLFOCUS)
 //   keepopen                   from now on the game's close request is recorded but does not close the window
 //   cursor cross|NAME          sets the cross cursor, or one line: whether the arrow cursor is set
 //   footer NAME                one line: how many pixels of the footer's line, left of Close, show the restart
@@ -397,6 +398,11 @@ void RunStep(const std::vector<std::string>& w) {
         Gesture(x, y, x2, y2, drag, true);
     } else if (verb == "wheel") {
         Wheel(x, y, static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10)));
+    } else if (verb == "blur") {
+        // A focus loss the steps make themselves: not one of the disturbances a run is repeated for.
+        const int before = g_focusLost;
+        Post(WM_KILLFOCUS, 0, 0);
+        g_focusLost = before;
     } else if (verb == "keepopen") {
         g_keptProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(GameWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepOpenProc)));

@@ -93,7 +93,8 @@ TEST(OverlayRuntime, ClosingDuringASliderDragLetsGoOfTheSlider) {
     const Case cases[] = {
         {"Esc", "key 0x1B; frame 2; up 10 10; frame 2; key 0x79; frame 3;"},
         {"F10", "key 0x79; frame 2; up 10 10; frame 2; key 0x79; frame 3;"},
-        {"FocusLost", "post 8 0 0; frame 2; up 10 10; frame 2;"},
+        // The button goes up over another program's window: the game never hears of it.
+        {"FocusLost", "blur; frame 3;"},
     };
     for (const Case& c : cases) {
         Game game(std::string("DragInterrupted") + c.name);
