@@ -271,8 +271,8 @@ void DrawSettingsPage(const OverlayPageCallbacks& callbacks, float rowsBottom) {
     const float fs = ImGui::GetFontSize();
     // The rows' region starts at the window's padding, the controls' column is measured from the window's edge.
     const float rowsLeft = ImGui::GetCursorScreenPos().x - ImGui::GetWindowPos().x;
-    const Page page{callbacks, fs,       GetSettings().Mode, known, width, height, rowsBottom,
-                    kControlColumn * fs - rowsLeft};
+    const float controlColumn = kControlColumn * fs - rowsLeft;
+    const Page page{callbacks, fs, GetSettings().Mode, known, width, height, rowsBottom, controlColumn};
     if (!ImGui::BeginTabBar("settings", 0)) return;
     if (ImGui::BeginTabItem("Display", nullptr, 0)) {
         RowsRegion(page, DisplayTab);
