@@ -127,7 +127,7 @@ bool Overlay::Initialize(HWND window, ID3D11Device* device, ID3D11DeviceContext*
 void Overlay::Render(uint32_t width, uint32_t height) {
     if (!initialised) return;
     const bool strip = IsLanguageStripVisible();
-    if (releasePending) ReleaseFrame();
+    if (releasePending) ReleaseFrame(width, height);
     if (!open && !strip) return;
 
     ImGui_ImplDX11_NewFrame();
@@ -154,10 +154,11 @@ void Overlay::Render(uint32_t width, uint32_t height) {
     ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
 }
 
-void Overlay::ReleaseFrame() {
+void Overlay::ReleaseFrame(uint32_t width, uint32_t height) {
     releasePending = false;
     ImGui_ImplDX11_NewFrame();
     ImGui_ImplWin32_NewFrame();
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     ImGui::NewFrame();
     // The held item ends its edit as on a button release; the window is built but never drawn.
     if (ImGui::GetActiveID() != 0) Draw();

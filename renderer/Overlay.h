@@ -35,7 +35,7 @@ public:
     // A committed settings change: the core reloads the file; a restart request shows the restart notice.
     void OnSettingsChanged(bool restart);
     // The frame after the keys and buttons were let go: built, never drawn.
-    void ReleaseFrame();
+    void ReleaseFrame(uint32_t width, uint32_t height);
 
     // Opens or closes the overlay and tells the core, which withholds the game's input while it is open. Closing
     // lets go of every key and button the overlay's library holds.
