@@ -10,7 +10,9 @@ using namespace kelvane::test;
 namespace {
 
 // With the borderless window on the 1920 x 1080 screen the window is 780 x 624 at (570, 228) (font size 26).
-// Tabs on the row at y 353; the rows of a tab at y 408 + 54 k; the controls start at x 804.
+// Tabs on the row at y 353; the rows of a tab at y 408 + 54 k; the controls start at x 804. The rows lie in a
+// region of their own that ends at y 757, above the footer: the display tab's HUD size row (k = 7) and its note
+// show only once the rows are scrolled ("wheel 960 540 -20"), and then the HUD slider's middle is at y 697.
 constexpr const char* kOpen = "open 640 480 1; mouse 10 10; frame 3; key 0x79; frame 3;";
 constexpr const char* kDisplayTab = "click 637 353;";
 constexpr const char* kGraphicsTab = "click 726 353;";
