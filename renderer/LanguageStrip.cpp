@@ -263,7 +263,6 @@ std::string ReadGameIniString(const char* section, const char* key, const char* 
 }
 
 const std::string& GameLanguage() { return State().gameLanguage; }
-void SetGameLanguage(const std::string& code) { State().gameLanguage = code; }
 bool LanguageRestarting() { return State().restarting; }
 
 }  // namespace kelvane::d3d8

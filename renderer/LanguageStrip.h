@@ -58,9 +58,8 @@ void SelectLanguageFromStrip(int index, HWND gameWindow);
 // One key of the game's own Varn.ini beside the executable; the default when the key or the file is missing.
 std::string ReadGameIniString(const char* section, const char* key, const char* fallback);
 
-// The game's current text language as the strip shows it; a change on the settings page sets it too.
+// The game's current text language as the strip shows it: read at start, changed only by the strip's own selection.
 const std::string& GameLanguage();
-void SetGameLanguage(const std::string& code);
 bool LanguageRestarting();
 
 // The core's VarnKelvane_SetEngineString, when the core is loaded.

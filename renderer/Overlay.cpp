@@ -4,11 +4,15 @@
 #include <imgui_impl_dx11.h>
 #include <imgui_impl_win32.h>
 
+#include <imgui_internal.h>
+
+#include <cfloat>
 #include <cmath>
 #include <string>
 
 #include "CoreBinding.h"
 #include "LanguageStrip.h"
+#include "OverlayItemProbe.h"
 #include "shared/CoreExports.h"
 #include "shared/Log.h"
 
@@ -69,6 +73,30 @@ float OverlayFontSize(uint32_t outputHeight) {
 void Overlay::SetOpen(bool value) {
     open = value;
     if (SharedState* shared = GetSharedState()) shared->overlayOpen = value ? 1 : 0;
+    if (!value) ReleaseInput();
+}
+
+void Overlay::ReleaseInput() {
+    if (!initialised || ImGui::GetCurrentContext() == nullptr) return;
+    ImGuiIO& io = ImGui::GetIO();
+    // Events still queued could press a button again in the next frame.
+    io.ClearEventsQueue();
+    // Through the queue, so that the next frame sees the buttons go up (a held slider ends its edit) rather than
+    // never having been down; the pointer leaves first, so that letting go of a button does not click it.
+    io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+    for (int button = 0; button < ImGuiMouseButton_COUNT; ++button) io.AddMouseButtonEvent(button, false);
+    io.ClearInputKeys();
+    releasePending = true;
+}
+
+void Overlay::SwallowCharactersOf(LPARAM keyDown) {
+    swallowedScanCode = static_cast<int>((static_cast<DWORD>(keyDown) >> 16) & 0x1FF);
+}
+
+bool Overlay::TakesCharacter(UINT message, LPARAM lParam) {
+    if (message != WM_CHAR && message != WM_SYSCHAR && message != WM_DEADCHAR && message != WM_SYSDEADCHAR)
+        return false;
+    return swallowedScanCode >= 0 && static_cast<int>((static_cast<DWORD>(lParam) >> 16) & 0x1FF) == swallowedScanCode;
 }
 
 bool Overlay::Initialize(HWND window, ID3D11Device* device, ID3D11DeviceContext* context) {
@@ -80,6 +108,7 @@ bool Overlay::Initialize(HWND window, ID3D11Device* device, ID3D11DeviceContext*
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
     io.IniFilename = nullptr;
+    StartOverlayItemProbe();
 
     ImGui_ImplWin32_Init(window);
     PinXInputLibrary();
@@ -98,6 +127,7 @@ bool Overlay::Initialize(HWND window, ID3D11Device* device, ID3D11DeviceContext*
 void Overlay::Render(uint32_t width, uint32_t height) {
     if (!initialised) return;
     const bool strip = IsLanguageStripVisible();
+    if (releasePending) ReleaseFrame(width, height);
     if (!open && !strip) return;
 
     ImGui_ImplDX11_NewFrame();
@@ -119,8 +149,21 @@ void Overlay::Render(uint32_t width, uint32_t height) {
         Draw();
     else
         DrawLanguageStrip(io.DisplaySize.x, io.DisplaySize.y, io.MousePos.x, io.MousePos.y);
+    FinishOverlayItemFrame();
     ImGui::Render();
     ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Overlay::ReleaseFrame(uint32_t width, uint32_t height) {
+    releasePending = false;
+    ImGui_ImplDX11_NewFrame();
+    ImGui_ImplWin32_NewFrame();
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    ImGui::NewFrame();
+    // The held item ends its edit as on a button release; the window is built but never drawn.
+    if (ImGui::GetActiveID() != 0) Draw();
+    FinishOverlayItemFrame();
+    ImGui::EndFrame();
 }
 
 // Holds nothing of the swap chain yet.
@@ -144,9 +187,15 @@ Overlay& GetOverlay() {
 
 LRESULT CALLBACK OverlayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Overlay& overlay = GetOverlay();
+    // The game's message loop has already made characters of a key-down that the overlay took; they arrive
+    // after it, when the overlay may have closed.
+    if (overlay.TakesCharacter(message, lParam)) return 0;
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP)
+        overlay.swallowedScanCode = -1;
     // Every key-down of F10 toggles, auto-repeated ones and Alt+F10 included; the game never sees F10.
     if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && wParam == VK_F10) {
         overlay.SetOpen(!overlay.open);
+        overlay.SwallowCharactersOf(lParam);
         return 0;
     }
     if (!overlay.open) {
@@ -168,6 +217,7 @@ LRESULT CALLBACK OverlayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
         overlay.SetOpen(false);
+        overlay.SwallowCharactersOf(lParam);
         return 0;
     }
     ImGui_ImplWin32_WndProcHandler(window, message, wParam, lParam);

@@ -34,15 +34,31 @@ public:
     void Draw();
     // A committed settings change: the core reloads the file; a restart request shows the restart notice.
     void OnSettingsChanged(bool restart);
+    // The frame after the keys and buttons were let go: built, never drawn.
+    void ReleaseFrame(uint32_t width, uint32_t height);
 
-    // Opens or closes the overlay and tells the core, which withholds the game's input while it is open.
+    // Opens or closes the overlay and tells the core, which withholds the game's input while it is open. Closing
+    // lets go of every key and button the overlay's library holds.
     void SetOpen(bool value);
+    // Lets go of every key and button the overlay's library holds: the messages that would release them go to
+    // the game once the overlay is closed, so the library would keep a slider grabbed. (A focus loss while it is
+    // open reaches the library, which lets go by itself.)
+    void ReleaseInput();
+    // A key-down the overlay took: the characters the game's message loop already made of it are not the game's.
+    void SwallowCharactersOf(LPARAM keyDown);
+    // Whether a character message belongs to the key-down the overlay took last (and is dropped).
+    bool TakesCharacter(UINT message, LPARAM lParam);
 
     HWND gameWindow = nullptr;
     WNDPROC previousWndProc = nullptr;
     bool initialised = false;
     bool open = false;
     bool restartNeeded = false;
+    // Set when the library's keys and buttons were let go: the next frame shows the page the released state
+    // once (unseen), so that a slider held until then ends its edit there as on a button release.
+    bool releasePending = false;
+    // The scan code (with the extended-key bit) of the key-down the overlay took last, or -1.
+    int swallowedScanCode = -1;
 };
 
 Overlay& GetOverlay();

@@ -53,11 +53,22 @@ std::wstring QuotePowerShellLiteral(std::wstring text) {
     return L"'" + text + L"'";
 }
 
+std::wstring EscapePowerShellWildcards(const std::wstring& text) {
+    std::wstring escaped;
+    escaped.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c == L'[' || c == L']' || c == L'*' || c == L'?' || c == L'`') escaped.push_back(L'`');
+        escaped.push_back(c);
+    }
+    return escaped;
+}
+
 std::wstring BuildRestartCommandLine(const std::wstring& powerShell, DWORD processId, const std::wstring& executable,
                                      const std::wstring& directory) {
     return L"\"" + powerShell + L"\" -NoProfile -NonInteractive -WindowStyle Hidden -Command \"Wait-Process -Id " +
            std::to_wstring(processId) + L" -Timeout 30 -ErrorAction SilentlyContinue; Start-Process -FilePath " +
-           QuotePowerShellLiteral(executable) + L" -WorkingDirectory " + QuotePowerShellLiteral(directory) + L"\"";
+           QuotePowerShellLiteral(EscapePowerShellWildcards(executable)) + L" -WorkingDirectory " +
+           QuotePowerShellLiteral(EscapePowerShellWildcards(directory)) + L"\"";
 }
 
 std::wstring SystemPowerShellPath() { return SystemLibraryPath(L"WindowsPowerShell\\v1.0\\powershell.exe"); }

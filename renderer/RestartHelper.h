@@ -11,7 +11,14 @@ namespace kelvane::d3d8 {
 // The text as a PowerShell single-quoted literal: every character PowerShell takes as a single quote is doubled.
 std::wstring QuotePowerShellLiteral(std::wstring text);
 
-// The helper's command line; powerShell is the absolute path of the system's Windows PowerShell.
+// Windows PowerShell 5.1's Start-Process takes both its -FilePath and its -WorkingDirectory as wildcard patterns,
+// so a folder such as "Varn [1.1]" would not be found: every wildcard character and the escape character itself
+// get the backtick that the pattern matcher reads as "the next character is literal". A single-quoted literal keeps
+// the backticks for the matcher.
+std::wstring EscapePowerShellWildcards(const std::wstring& text);
+
+// The helper's command line; both paths reach Start-Process as literal paths; powerShell is the absolute path of the
+// system's Windows PowerShell.
 std::wstring BuildRestartCommandLine(const std::wstring& powerShell, DWORD processId, const std::wstring& executable,
                                      const std::wstring& directory);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "LanguageStrip.h"
+#include "OverlayItemProbe.h"
 #include "ReadableSlider.h"
 #include "SettingsSave.h"
 #include "shared/Settings.h"
@@ -37,6 +38,7 @@ struct Page {
 void Label(const Page& page, const char* text) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text);
+    NameNextOverlayItem(text);
     ImGui::SameLine(page.controlColumn);
     ImGui::SetNextItemWidth(-1.0f);
 }
@@ -236,9 +238,8 @@ void GameTab(const Page& page) {
     if (ImGui::Combo("##lang", &language, names, kLanguageCount)) {
         const char* code = LanguageTable[language].code;
         if (page.callbacks.setEngineString) page.callbacks.setEngineString("Engine.Engine", "Language", code);
+        // The strip keeps showing the language the game runs in, so that a click on the new flag restarts into it.
         s.Language = std::wstring(code, code + 3);
-        // The strip shows the language the game will start in.
-        SetGameLanguage(code);
         page.Commit(true);
     }
     Note("Voice-over stays in the installed language.");

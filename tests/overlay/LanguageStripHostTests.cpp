@@ -64,8 +64,11 @@ TEST(LanguageStrip, PointingAtAFlagLiftsItAndShowsTheLanguagesName) {
     // The label box stands above the flag: white, with the name in black.
     std::string row;
     for (int x = 900; x <= 1020; x += 4) row += " " + std::to_string(x) + " 995";
+    std::string currentRow;
+    for (int x = 836; x <= 956; x += 4) currentRow += " " + std::to_string(x) + " 995";
     ASSERT_TRUE(game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; pixels before" + row +
-                         " 960 1015; mouse 960 1033; frame 3; pixels hover" + row + " 960 1015"))
+                         " 960 1015; mouse 960 1033; frame 3; pixels hover" + row +
+                         " 960 1015; mouse 896 1033; frame 3; pixels current" + currentRow + " 896 1015"))
         << game.Dump();
     auto whiteIn = [&](const std::string& report) {
         int white = 0;
@@ -79,15 +82,53 @@ TEST(LanguageStrip, PointingAtAFlagLiftsItAndShowsTheLanguagesName) {
     // image above it is the flag's white band.
     EXPECT_TRUE(Near(game.Pixel("before", "960,1015"), kGame)) << Show(game.Pixel("before", "960,1015"));
     EXPECT_FALSE(Near(game.Pixel("hover", "960,1015"), kGame)) << Show(game.Pixel("hover", "960,1015"));
+    // The current language's flag (English) shows its name too (the label's white box and black text cover the
+    // game image there) but stays where it is.
+    int covered = 0;
+    for (int x = 836; x <= 956; x += 4) covered += !Near(game.Pixel("current", std::to_string(x) + ",995"), kGame);
+    EXPECT_GE(covered, 12) << game.Dump();
+    EXPECT_TRUE(Near(game.Pixel("current", "896,1015"), kGame)) << Show(game.Pixel("current", "896,1015"));
+}
+
+TEST(LanguageStrip, WhileTheGameRestartsTheStripShowsItAndTakesNoMoreChoices) {
+    Game game("StripRestarting");
+    ASSERT_TRUE(game.installed);
+    // The game window stays after the close request, so that the strip can be seen during the restart.
+    std::string labelRow, frenchRow;
+    for (int x = 776; x <= 888; x += 4) labelRow += " " + std::to_string(x) + " 995";
+    for (int x = 928; x <= 992; x += 4) frenchRow += " " + std::to_string(x) + " 995";
+    ASSERT_TRUE(
+        game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder ok; keepopen;"
+                 "down 832 1033; up 832 1033; frame 2; report chosen; mouse 960 1033; frame 3; pixels restarting" +
+                 labelRow + frenchRow + " 960 1015; frame 2; down 960 1033; up 960 1033; frame 2; report again"))
+        << game.Dump();
+    EXPECT_TRUE(Holds(game.Get("chosen", "messages"), "10")) << game.Get("chosen", "messages");
+    // Where a label box (white, with black text) covers the game image.
+    auto covered = [&](int from, int to) {
+        int count = 0;
+        for (int x = from; x <= to; x += 4) count += !Near(game.Pixel("restarting", std::to_string(x) + ",995"), kGame);
+        return count;
+    };
+    EXPECT_GE(covered(776, 888), 20) << "\"Restarting...\" above the chosen flag: " << game.Dump();
+    EXPECT_EQ(covered(928, 992), 0) << "no name over the flag the pointer is on";
+    EXPECT_TRUE(Near(game.Pixel("restarting", "960,1015"), kGame)) << "nor is it lifted";
+    // A second choice while the restart is under way changes nothing and starts no second helper.
+    const std::vector<std::string> process = SplitLines(game.folder.ReadFile(L"process.txt"));
+    EXPECT_EQ(process.size(), 3u) << game.folder.ReadFile(L"process.txt");
+    EXPECT_EQ(game.IniKey(L"Varn.ini", L"Engine.Engine", L"Language"), L"det");
+    EXPECT_EQ(game.Setting(L"Game", L"Language"), L"det");
+    EXPECT_FALSE(Holds(game.Get("again", "messages"), "201")) << "a click on a flag stays the strip's";
+    EXPECT_EQ(CountLines(game.RendererLog(), "selected in the main menu"), 1);
 }
 
 TEST(LanguageStrip, AClickOnAFlagWritesTheLanguageAndRestartsTheGame) {
-    // Folder names that PowerShell would misread unless every kind of single quote in them is doubled. Wine does
+    // Folder names that PowerShell would misread unless every kind of single quote in them is doubled and its
+    // wildcard characters are escaped for Start-Process (Windows names cannot hold '*' or '?'). Wine does
     // not load the libraries from a folder whose name holds a semicolon (its library search path is a list
     // separated by them), so the semicolon is in the current directory's name, which the command line carries too.
-    Game game("Strip \xE2\x80\x99Gold\xE2\x80\x98 [1.1] $x 'y'");
+    Game game("Strip \xE2\x80\x99Gold\xE2\x80\x98 [1.1] $x 'y' `");
     ASSERT_TRUE(game.installed);
-    const std::string workName = "run+ $env:TEMP \xE2\x80\x9A'";
+    const std::string workName = "run+ $env:TEMP \xE2\x80\x9A' ]``[";
     ASSERT_TRUE(game.Run("open 640 480 1; mouse 10 10; menu on; frame 3; recorder ok; chdir " + workName +
                          "; report before;"
                          "down 832 1033; up 832 1033; dblclick 832 1033; up 832 1033; report clicked"))
@@ -119,11 +160,11 @@ TEST(LanguageStrip, AClickOnAFlagWritesTheLanguageAndRestartsTheGame) {
     ASSERT_TRUE(command.has_value()) << process[1];
     std::wstring folder = game.folder.Path();
     folder.pop_back();
-    EXPECT_EQ(ParameterLiteral(*command, L"-FilePath"), std::optional<std::wstring>(folder + L"\\Varn.exe"))
+    EXPECT_EQ(StartProcessPath(*command, L"-FilePath"), std::optional<std::wstring>(folder + L"\\Varn.exe"))
         << process[1];
     EXPECT_EQ(game.Get("chdir", "ok"), "1");
-    EXPECT_EQ(ParameterLiteral(*command, L"-WorkingDirectory"),
-              std::optional<std::wstring>(folder + L"\\run; $env:TEMP \u201A'"))
+    EXPECT_EQ(StartProcessPath(*command, L"-WorkingDirectory"),
+              std::optional<std::wstring>(folder + L"\\run; $env:TEMP \u201A' ]``["))
         << process[1];
 }
 

@@ -29,6 +29,16 @@
 //                              area lies in it ("FILE: origin=X,Y")
 //   wheel X Y CLICKS           the pointer moves to this point of the client area, then one WM_MOUSEWHEEL of
 //                              CLICKS notches (negative: towards the player) and a few frames
+//   clickitem FX LABEL         a click on the overlay's control of this label (its identifier, such as ##mode, or
+//                              its text), at FX of its width from its left edge and halfway down; the rows are
+//                              scrolled with the wheel until it is wholly in sight
+//   dragitem FX1 FX2 LABEL     the same as a drag from FX1 to FX2 of its width; holditem the same without letting go
+//   item NAME LABEL            one line: whether the control was found and its rectangle in sight
+//   blur                       the game window is told it lost the focus (WM_KILLFOCUS)
+//   keepopen                   from now on the game's close request is recorded but does not close the window
+//   cursor cross|NAME          sets the cross cursor, or one line: whether the arrow cursor is set
+//   footer NAME                one line: how many pixels of the footer's line, left of Close, show the restart
+//                              notice's red
 //   recorder ok|fail           the renderer's CreateProcessW is redirected to a recorder that writes its
 //                              arguments to process.txt and succeeds (without starting anything) or fails
 //   gameini SECTION KEY VALUE  writes a key of the game's Varn.ini
@@ -40,6 +50,7 @@
 
 #include <shellapi.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -223,6 +234,100 @@ bool Screen(std::vector<unsigned char>& rgb, int& width, int& height) {
     return false;
 }
 
+// The pointer goes to the first point and the left button down, moves to the second point when dragging, and
+// goes up there unless the button is to stay held; each change a few frames apart (the overlay's library takes
+// one change of the pointer or a button per frame).
+void Gesture(int x, int y, int x2, int y2, bool drag, bool release) {
+    TakeForeground();
+    auto frames = [](int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    };
+    PlaceCursor(x, y);
+    Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    frames(2);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    frames(2);
+    for (int step = 1; drag && step <= 4; ++step) {
+        const int px = x + (x2 - x) * step / 4, py = y + (y2 - y) * step / 4;
+        PlaceCursor(px, py);
+        Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(px, py));
+        frames(2);
+    }
+    if (!release) return;
+    Post(WM_LBUTTONUP, 0, MAKELPARAM(x2, y2));
+    frames(3);
+}
+
+void Wheel(int x, int y, int notches) {
+    TakeForeground();
+    PlaceCursor(x, y);
+    Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    Frame();
+    const POINT origin = ClientOrigin();
+    // The wheel message carries screen coordinates.
+    Post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(notches * WHEEL_DELTA)),
+         MAKELPARAM(origin.x + x, origin.y + y));
+    for (int i = 0; i < 3; ++i) Frame();
+}
+
+// A control of the overlay's last frame as the renderer's item probe wrote it: its whole rectangle and the part
+// of it that is not clipped away.
+struct ItemRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float fullY0 = 0, fullY1 = 0;
+};
+
+std::wstring ItemsFile() {
+    wchar_t path[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+    std::wstring file(path);
+    return file.substr(0, file.find_last_of(L'\\') + 1) + L"items.txt";
+}
+
+bool FindItem(const std::string& label, ItemRect& rect) {
+    FILE* file = _wfopen(ItemsFile().c_str(), L"rb");
+    if (file == nullptr) return false;
+    char line[512];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof(line), file)) {
+        char* tab = std::strchr(line, '\t');
+        if (tab == nullptr || std::string(line, tab) != label) continue;
+        float fx0, fx1;
+        found = std::sscanf(tab + 1, "%f %f %f %f\t%f %f %f %f", &fx0, &rect.fullY0, &fx1, &rect.fullY1, &rect.x0,
+                            &rect.y0, &rect.x1, &rect.y1) == 8;
+    }
+    std::fclose(file);
+    return found;
+}
+
+// Finds a control by its label, scrolling the rows with the wheel until it is wholly in sight.
+bool RevealItem(const std::string& label, ItemRect& rect) {
+    Frame();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const bool found = FindItem(label, rect);
+        // Most of it in sight: the items of a drop-down list reach into its padding, which clips them a little.
+        if (found && rect.x1 > rect.x0 && rect.y1 - rect.y0 >= 0.6f * (rect.fullY1 - rect.fullY0)) return true;
+        ItemRect window;
+        if (!FindItem("Quellor", window)) return false;
+        // Towards the control when its place is known, else down the rows first and then up.
+        const bool below = found ? rect.fullY1 > rect.y1 || rect.fullY0 > (window.y0 + window.y1) / 2 : attempt < 8;
+        Wheel(static_cast<int>((window.x0 + window.x1) / 2), static_cast<int>((window.y0 + window.y1) / 2),
+              below ? -1 : 1);
+    }
+    return false;
+}
+
+// In front of every other window procedure once "keepopen" ran: the game's close request is recorded and dropped,
+// so that the window stays for what follows a restart request.
+WNDPROC g_keptProc = nullptr;
+LRESULT CALLBACK KeepOpenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        ObserveMessage(message, wParam, lParam);
+        return 0;
+    }
+    return CallWindowProcW(g_keptProc, window, message, wParam, lParam);
+}
+
 void RunStep(const std::vector<std::string>& w) {
     if (w.empty()) return;
     const std::string& verb = w[0];
@@ -287,37 +392,77 @@ void RunStep(const std::vector<std::string>& w) {
         const UINT message = verb == "down" ? WM_LBUTTONDOWN : verb == "up" ? WM_LBUTTONUP : WM_LBUTTONDBLCLK;
         Post(message, verb == "up" ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
     } else if (verb == "click" || verb == "drag") {
-        TakeForeground();
         const bool drag = verb == "drag";
         const int x2 = drag ? static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10)) : x;
         const int y2 = drag ? static_cast<int>(std::strtol(arg(4).c_str(), nullptr, 10)) : y;
-        auto frames = [](int count) {
-            for (int i = 0; i < count; ++i) Frame();
-        };
-        PlaceCursor(x, y);
-        Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-        frames(2);
-        Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        frames(2);
-        for (int step = 1; drag && step <= 4; ++step) {
-            const int px = x + (x2 - x) * step / 4, py = y + (y2 - y) * step / 4;
-            PlaceCursor(px, py);
-            Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(px, py));
-            frames(2);
-        }
-        Post(WM_LBUTTONUP, 0, MAKELPARAM(x2, y2));
-        frames(3);
+        Gesture(x, y, x2, y2, drag, true);
     } else if (verb == "wheel") {
-        TakeForeground();
-        PlaceCursor(x, y);
-        Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-        Frame();
+        Wheel(x, y, static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10)));
+    } else if (verb == "blur") {
+        // A focus loss the steps make themselves: not one of the disturbances a run is repeated for.
+        const int before = g_focusLost;
+        Post(WM_KILLFOCUS, 0, 0);
+        g_focusLost = before;
+    } else if (verb == "keepopen") {
+        g_keptProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(GameWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepOpenProc)));
+    } else if (verb == "cursor") {
+        // "cursor cross" sets the cross; "cursor NAME" reports whether the arrow is set.
+        if (arg(1) == "cross") {
+            SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+            return;
+        }
+        std::fprintf(g_out, "%s: arrow=%d\n", arg(1).c_str(), GetCursor() == LoadCursorW(nullptr, IDC_ARROW) ? 1 : 0);
+        std::fflush(g_out);
+    } else if (verb == "footer") {
+        // The footer's text stands on the line of the Close button, between the window's left edge and it.
+        ItemRect window, close;
+        std::vector<unsigned char> rgb;
+        int width = 0, height = 0;
+        for (int i = 0; i < 8; ++i) Frame();  // under load the screen shows a frame some presents late
+        if (!FindItem("Quellor", window) || !FindItem("Close", close) || !Screen(rgb, width, height)) {
+            std::fprintf(g_out, "%s: red=-1\n", arg(1).c_str());
+            std::fflush(g_out);
+            return;
+        }
         const POINT origin = ClientOrigin();
-        const int notches = static_cast<int>(std::strtol(arg(3).c_str(), nullptr, 10));
-        // The wheel message carries screen coordinates.
-        Post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(notches * WHEEL_DELTA)),
-             MAKELPARAM(origin.x + x, origin.y + y));
-        for (int i = 0; i < 3; ++i) Frame();
+        int red = 0;
+        const float middle = (close.y0 + close.y1) / 2, half = (close.y1 - close.y0) * 0.3f;
+        for (int py = static_cast<int>(middle - half); py <= static_cast<int>(middle + half); ++py)
+            for (int px = static_cast<int>(window.x0) + 8; px < static_cast<int>(close.x0) - 4; ++px) {
+                const long sx = origin.x + px, sy = origin.y + py;
+                if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+                const unsigned char* c = &rgb[(static_cast<size_t>(sy) * width + sx) * 3];
+                red += c[0] > 150 && c[1] < 90 && c[2] < 90;
+            }
+        std::fprintf(g_out, "%s: red=%d\n", arg(1).c_str(), red);
+        std::fflush(g_out);
+    } else if (verb == "clickitem" || verb == "dragitem" || verb == "holditem" || verb == "item") {
+        // The label is the rest of the step, after the fractions of the control's width to point at.
+        const bool item = verb == "item";
+        const size_t fractions = verb == "clickitem" ? 1 : item ? 0 : 2;
+        std::string label;
+        for (size_t i = 1 + fractions + (item ? 1 : 0); i < w.size(); ++i) label += (label.empty() ? "" : " ") + w[i];
+        ItemRect rect;
+        const bool found = RevealItem(label, rect);
+        if (item) {
+            std::fprintf(g_out, "%s: found=%d x0=%.1f y0=%.1f x1=%.1f y1=%.1f\n", arg(1).c_str(), found ? 1 : 0,
+                         rect.x0, rect.y0, rect.x1, rect.y1);
+            std::fflush(g_out);
+            return;
+        }
+        if (!found) {
+            std::fprintf(g_out, "missing item: %s\n", label.c_str());
+            std::fflush(g_out);
+            return;
+        }
+        auto at = [&](const std::string& fraction) {
+            return static_cast<int>(
+                std::lround(rect.x0 + std::strtod(fraction.c_str(), nullptr) * (rect.x1 - rect.x0)));
+        };
+        const int y0 = static_cast<int>(std::lround((rect.y0 + rect.y1) / 2.0f));
+        const int x1 = at(arg(1));
+        Gesture(x1, y0, fractions == 2 ? at(arg(2)) : x1, y0, fractions == 2, verb != "holditem");
     } else if (verb == "report") {
         const kelvane::SharedState* shared = Shared();
         std::fprintf(g_out, "%s: overlayOpen=%d window=%d messages=[%s]\n", arg(1).c_str(),
@@ -386,6 +531,8 @@ void RunStep(const std::vector<std::string>& w) {
 }  // namespace
 
 int main() {
+    // The renderer's item probe writes where the overlay's controls lie beside the executable.
+    SetEnvironmentVariableW(L"KELVANE_OVERLAY_ITEMS", ItemsFile().c_str());
     g_out = std::fopen("overlay.txt", "w");
     if (g_out == nullptr) return 3;
     if (!LoadStandInEngine(g_out)) return 4;

@@ -38,6 +38,80 @@ TEST(OverlayRuntime, F10OpensTheOverlayOverTheGameImageAndEscClosesIt) {
               1);
 }
 
+// The game's message loop makes characters of key-downs before they reach the window procedures; the key-downs
+// the overlay takes must not reach the game as characters afterwards either.
+TEST(OverlayRuntime, AKeyTheOverlayTookGivesTheGameNeitherItsKeyDownNorItsCharacter) {
+    Game game("KeyCharacters");
+    ASSERT_TRUE(game.installed);
+    ASSERT_TRUE(game.Run(
+        "open 640 480 1; frame 3; report before; key 0x79; frame 3; report opened; key 0x1B; frame 3; report closed;"
+        "keyup 0x1B; report released; key 0x79; frame 2; key 0x79; frame 2; report toggled; key 0x79 sys; frame 2;"
+        "key 0x79 sys; frame 2; report altToggled; key 0x1B; frame 2; report later"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("opened", "overlayOpen"), "1");
+    EXPECT_EQ(game.Get("closed", "overlayOpen"), "0");
+    EXPECT_EQ(game.Get("toggled", "overlayOpen"), "0");
+    EXPECT_EQ(game.Get("altToggled", "overlayOpen"), "0");
+    for (const char* report : {"opened", "closed", "toggled", "altToggled"}) {
+        const std::string messages = game.Get(report, "messages");
+        // WM_KEYDOWN, WM_CHAR, WM_DEADCHAR, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSDEADCHAR.
+        for (const char* message : {"100", "102", "103", "104", "106", "107"})
+            EXPECT_FALSE(Holds(messages, message)) << report << ": " << messages;
+    }
+    // The release may pass; an Esc pressed while the overlay is closed is the game's, character and all.
+    EXPECT_TRUE(Holds(game.Get("released", "messages"), "101", "1b")) << game.Get("released", "messages");
+    EXPECT_TRUE(Holds(game.Get("later", "messages"), "100", "1b")) << game.Get("later", "messages");
+    EXPECT_TRUE(Holds(game.Get("later", "messages"), "102", "1b")) << game.Get("later", "messages");
+}
+
+TEST(OverlayRuntime, EscWithAltHeldAndTheCursorOverTheWindowWhileOpen) {
+    Game game("SysEscAndCursor");
+    ASSERT_TRUE(game.installed);
+    // WM_SYSKEYDOWN 260 with Esc, WM_SETCURSOR 32 with HTCLIENT (1) and HTCAPTION (2) for a mouse move.
+    ASSERT_TRUE(game.Run(
+        "open 640 480 1; frame 3; key 0x79; frame 3; report opened; post 260 27 0x20010001; frame 2; report sysEsc;"
+        "cursor cross; post 32 0 0x02000001; cursor client; report client; post 32 0 0x02000002; report caption;"
+        "key 0x1B; frame 2; report closing; cursor cross; post 32 0 0x02000001; report closed"))
+        << game.Dump();
+    EXPECT_EQ(game.Get("sysEsc", "overlayOpen"), "1") << "Esc with Alt held does not close the overlay";
+    EXPECT_TRUE(Holds(game.Get("sysEsc", "messages"), "104", "1b")) << game.Get("sysEsc", "messages");
+    EXPECT_EQ(game.Get("client", "arrow"), "1") << "the overlay shows the arrow over the client area";
+    EXPECT_FALSE(Holds(game.Get("client", "messages"), "20")) << game.Get("client", "messages");
+    EXPECT_TRUE(Holds(game.Get("caption", "messages"), "20")) << "outside the client area the game's procedure decides";
+    EXPECT_EQ(game.Get("closing", "overlayOpen"), "0");
+    EXPECT_TRUE(Holds(game.Get("closed", "messages"), "20")) << game.Get("closed", "messages");
+}
+
+// Closing the overlay, or the game losing the focus, while a slider is held: the library must not keep the
+// button down, or the slider would follow the pointer once the overlay is open again and the next click
+// anywhere would commit where it let go.
+TEST(OverlayRuntime, ClosingDuringASliderDragLetsGoOfTheSlider) {
+    struct Case {
+        const char* name;
+        const char* interruption;
+    };
+    const Case cases[] = {
+        {"Esc", "key 0x1B; frame 2; up 10 10; frame 2; key 0x79; frame 3;"},
+        {"F10", "key 0x79; frame 2; up 10 10; frame 2; key 0x79; frame 3;"},
+        // The button goes up over another program's window: the game never hears of it.
+        {"FocusLost", "blur; frame 3;"},
+    };
+    for (const Case& c : cases) {
+        Game game(std::string("DragInterrupted") + c.name);
+        ASSERT_TRUE(game.installed);
+        // Held at the slider's right end (4.00), then the interruption, then a click far left of the slider.
+        ASSERT_TRUE(game.Run(std::string("open 640 480 1; mouse 10 10; frame 3; key 0x79; frame 3;"
+                                         "clickitem 0.5 Input; holditem 0.5 1.0 Sensitivity;") +
+                             c.interruption + "mouse 10 10; frame 3; click 10 10; frame 3; report after"))
+            << c.name << "\n"
+            << game.Dump();
+        EXPECT_EQ(game.Get("after", "overlayOpen"), "1") << c.name;
+        // Letting go where it was held counts as its release: the value it was dragged to is saved once.
+        EXPECT_EQ(game.Setting(L"Input", L"Sensitivity"), L"4") << c.name << "\n" << game.Dump();
+        EXPECT_EQ(CountLines(game.CoreLog(), "Settings reloaded"), 1) << c.name << "\n" << game.Dump();
+    }
+}
+
 TEST(OverlayRuntime, EveryKeyDownOfF10TogglesRepeatsAndAltF10Included) {
     Game game("F10Repeat");
     ASSERT_TRUE(game.installed);

@@ -43,6 +43,30 @@ inline std::optional<std::wstring> ParameterLiteral(const std::wstring& command,
     return value;
 }
 
+// What Windows PowerShell 5.1's wildcard matcher makes of a pattern that must name one path literally: a backtick
+// makes the character after it literal, and an unescaped '[', ']', '*' or '?' would make it a pattern that can
+// match other names or none (no value then), as would a backtick with nothing after it.
+inline std::optional<std::wstring> LiteralWildcardPath(const std::wstring& pattern) {
+    std::wstring path;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const wchar_t c = pattern[i];
+        if (c == L'`') {
+            if (i + 1 == pattern.size()) return std::nullopt;
+            path.push_back(pattern[++i]);
+            continue;
+        }
+        if (c == L'[' || c == L']' || c == L'*' || c == L'?') return std::nullopt;
+        path.push_back(c);
+    }
+    return path;
+}
+
+// The path a Start-Process parameter reaches the cmdlet as: its single-quoted literal, then the wildcard matcher.
+inline std::optional<std::wstring> StartProcessPath(const std::wstring& command, const std::wstring& name) {
+    const std::optional<std::wstring> literal = ParameterLiteral(command, name);
+    return literal ? LiteralWildcardPath(*literal) : std::nullopt;
+}
+
 // The text of the -Command argument: what stands between the double quote after "-Command " and the command
 // line's final double quote.
 inline std::optional<std::wstring> CommandArgument(const std::wstring& commandLine) {

@@ -27,13 +27,17 @@ TEST(QuotePowerShellLiteral, DoublesEveryKindOfSingleQuote) {
     for (const Case& c : cases) EXPECT_EQ(QuotePowerShellLiteral(c.text), c.quoted);
 }
 
-TEST(RestartCommandLine, PathsRoundTripThroughPowerShellsQuoting) {
+TEST(RestartCommandLine, PathsReachStartProcessLiterallyThroughQuotingAndWildcards) {
     const std::wstring shell = L"C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe";
     const std::wstring folders[] = {
         L"C:\\Games\\Varn",
         L"C:\\Game's Files",
+        L"C:\\Games\\Varn [1.1]",
+        L"C:\\Games\\Varn ]1.1[",
+        L"D:\\Spiele\\Varn*Gold?",
+        L"D:\\Back`tick\\``[`]",
         L"D:\\Spiele\\Varn \u2019Gold\u2019 [1.1] $x; Start-Process calc",
-        L"E:\\\u2018\u201A\u201B''\u2019",
+        L"E:\\\u2018\u201A\u201B''\u2019 $env:TEMP $(calc) [a-z]*?",
         L"C:\\Gr\u00FC\u00DFe\\\u65E5\u672C",
     };
     for (const std::wstring& folder : folders) {
@@ -47,12 +51,19 @@ TEST(RestartCommandLine, PathsRoundTripThroughPowerShellsQuoting) {
                                  L"Start-Process -FilePath ",
                                  0),
                   0u);
-        EXPECT_EQ(ParameterLiteral(*command, L"-FilePath"), exe);
-        EXPECT_EQ(ParameterLiteral(*command, L"-WorkingDirectory"), folder);
+        EXPECT_EQ(StartProcessPath(*command, L"-FilePath"), exe) << line.c_str();
+        EXPECT_EQ(StartProcessPath(*command, L"-WorkingDirectory"), folder) << line.c_str();
         // Both statements and nothing after the working directory's literal.
-        const std::wstring tail = QuotePowerShellLiteral(folder);
+        const std::wstring tail = QuotePowerShellLiteral(EscapePowerShellWildcards(folder));
         EXPECT_EQ(command->substr(command->size() - tail.size()), tail);
     }
+}
+
+TEST(RestartCommandLine, TheWildcardReaderRejectsAPatternThatIsNotEscaped) {
+    // Unescaped, each of these would be matched as a pattern rather than named.
+    for (const wchar_t* pattern : {L"C:\\Varn [1.1]", L"C:\\Varn*", L"C:\\Varn?", L"C:\\Varn]", L"C:\\Varn`"})
+        EXPECT_EQ(LiteralWildcardPath(pattern), std::nullopt) << pattern;
+    EXPECT_EQ(LiteralWildcardPath(L"C:\\Varn `[1.1`] ``"), std::optional<std::wstring>(L"C:\\Varn [1.1] `"));
 }
 
 TEST(RestartCommandLine, TheReaderRejectsAQuoteThatIsNotDoubled) {

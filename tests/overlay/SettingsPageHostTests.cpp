@@ -149,24 +149,29 @@ TEST(SettingsPage, InputTabCheckBoxAndSliderSaveOnTheirCommit) {
     EXPECT_EQ(game.Get("closed", "overlayOpen"), "0") << "the Close button closes the overlay";
 }
 
-TEST(SettingsPage, ALanguageChosenOnTheGameTabIsWrittenAndTheStripFollowsIt) {
+TEST(SettingsPage, ALanguageChosenOnTheGameTabIsWrittenAndAClickOnItsFlagRestartsIntoIt) {
     Game game("Language");
     ASSERT_TRUE(game.installed);
     // The strip has been drawn (and has read the game's INI) before the language changes on the page.
     ASSERT_TRUE(game.Run(std::string("open 640 480 1; mouse 10 10; menu on; frame 3; pixels before 832 1022;"
                                      "key 0x79; frame 3;") +
                          kGameTab + "click 1000 408;" + kPreviousItem + FooterPoints("chosen") +
-                         "click 825 500; key 0x1B; frame 3; pixels strip 832 1022 896 1033; report done"))
+                         "click 825 500; key 0x1B; frame 3; pixels strip 832 1022 896 1033; recorder ok; frame 2;"
+                         "down 832 1033; up 832 1033; report done"))
         << game.Dump();
     EXPECT_EQ(game.IniKey(L"Varn.ini", L"Engine.Engine", L"Language"), L"det") << game.Dump();
     EXPECT_EQ(game.Setting(L"Game", L"Language"), L"det");
     EXPECT_EQ(game.Setting(L"Game", L"SkipIntro"), L"0");
     EXPECT_GT(RedInFooter(game, "chosen"), 20) << "a new text language needs a restart";
     EXPECT_TRUE(Near(game.Pixel("before", "832,1022"), {150, 150, 150})) << Show(game.Pixel("before", "832,1022"));
-    // The strip shows German as the current language: its black band is not washed out, English's cross is.
-    EXPECT_TRUE(Near(game.Pixel("strip", "832,1022"), {0, 0, 0})) << Show(game.Pixel("strip", "832,1022"));
-    EXPECT_TRUE(Near(game.Pixel("strip", "896,1033"), {227, 156, 168})) << Show(game.Pixel("strip", "896,1033"));
-    EXPECT_FALSE(game.folder.Exists(L"process.txt"));
+    // The game still runs in English, so the strip keeps it as the current language: German's black band stays
+    // washed out and English's red cross shows in its own colour.
+    EXPECT_TRUE(Near(game.Pixel("strip", "832,1022"), {150, 150, 150})) << Show(game.Pixel("strip", "832,1022"));
+    EXPECT_TRUE(Near(game.Pixel("strip", "896,1033"), {200, 16, 46})) << Show(game.Pixel("strip", "896,1033"));
+    // A click on German's flag is a new language to the strip: it restarts the game into it.
+    EXPECT_NE(FindLine(game.RendererLog(), "Language det selected in the main menu: restarting"), -1) << game.Dump();
+    EXPECT_TRUE(game.folder.Exists(L"process.txt"));
+    EXPECT_TRUE(Holds(game.Get("done", "messages"), "10")) << "WM_CLOSE: " << game.Get("done", "messages");
 }
 
 }  // namespace
