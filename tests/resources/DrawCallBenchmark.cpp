@@ -82,12 +82,13 @@ enum class Scene {
     UserPointer,
 };
 
-struct SceneInfo {
-    Scene scene;
+template <typename Kind>
+struct Named {
+    Kind kind;
     const char* name;
 };
 
-constexpr SceneInfo kScenes[] = {
+constexpr Named<Scene> kScenes[] = {
     {Scene::Textured, "textured DrawPrimitive (1 stage, 1 render state, 2 stage states)"},
     {Scene::IndexedTwoStages,
      "indexed, two textured stages (2 SetTexture, 4 render states, 4 stage states, stream + indices + FVF, "
@@ -110,12 +111,7 @@ enum class Call {
     DrawPrimitiveUP,
 };
 
-struct CallInfo {
-    Call call;
-    const char* name;
-};
-
-constexpr CallInfo kCalls[] = {
+constexpr Named<Call> kCalls[] = {
     {Call::SetTexture, "SetTexture (4 textures in turn)"},
     {Call::SetRenderState, "SetRenderState (TEXTUREFACTOR)"},
     {Call::StageState, "SetTextureStageState (COLOROP)"},
@@ -250,6 +246,21 @@ constexpr WORD kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 
 void FillTexel(BYTE* bits, DWORD color) { memcpy(bits, &color, 4); }
 
+// The fastest of the runs of one call kind, in seconds: each run makes kCallsPerRun calls between its start
+// (which begins the scene) and its end (which ends the scene and presents).
+template <typename Start, typename Each, typename End>
+double FastestCallRuns(int runs, Start start, Each each, End end) {
+    double fastest = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        start();
+        const double begin = Seconds();
+        for (int i = 0; i < kCallsPerRun; ++i) each(i);
+        fastest = std::min(fastest, Seconds() - begin);
+        end();
+    }
+    return fastest;
+}
+
 // Direct3D 9Ex directly: default-pool textures filled through a system-memory copy, as the renderer does.
 class DirectPath {
 public:
@@ -312,13 +323,14 @@ public:
     }
     // The fastest of the runs of one call kind, in seconds per run.
     double TimeCalls(Call call, int runs) {
-        double fastest = 1e30;
-        for (int run = 0; run < runs; ++run) {
-            device_->SetStreamSource(0, buffer_, 0, sizeof(Vertex));
-            device_->SetIndices(indices_);
-            device_->BeginScene();
-            const double start = Seconds();
-            for (int i = 0; i < kCallsPerRun; ++i) {
+        return FastestCallRuns(
+            runs,
+            [&] {
+                device_->SetStreamSource(0, buffer_, 0, sizeof(Vertex));
+                device_->SetIndices(indices_);
+                device_->BeginScene();
+            },
+            [&](int i) {
                 const UINT quad = UINT(i % kQuads);
                 switch (call) {
                 case Call::SetTexture:
@@ -352,12 +364,11 @@ public:
                     device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, userVertices_ + quad * 4, sizeof(Vertex));
                     break;
                 }
-            }
-            fastest = std::min(fastest, Seconds() - start);
-            device_->EndScene();
-            device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
-        }
-        return fastest;
+            },
+            [&] {
+                device_->EndScene();
+                device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+            });
     }
     ~DirectPath() {
         if (device_) {
@@ -441,13 +452,14 @@ public:
         return fastest;
     }
     double TimeCalls(Call call, int runs) {
-        double fastest = 1e30;
-        for (int run = 0; run < runs; ++run) {
-            device_->SetStreamSource(0, buffer_, sizeof(Vertex));
-            device_->SetIndices(indices_, 0);
-            device_->BeginScene();
-            const double start = Seconds();
-            for (int i = 0; i < kCallsPerRun; ++i) {
+        return FastestCallRuns(
+            runs,
+            [&] {
+                device_->SetStreamSource(0, buffer_, sizeof(Vertex));
+                device_->SetIndices(indices_, 0);
+                device_->BeginScene();
+            },
+            [&](int i) {
                 const UINT quad = UINT(i % kQuads);
                 switch (call) {
                 case Call::SetTexture:
@@ -481,12 +493,11 @@ public:
                     device_->DrawPrimitiveUP(d8::D3DPT_TRIANGLESTRIP, 2, userVertices_ + quad * 4, sizeof(Vertex));
                     break;
                 }
-            }
-            fastest = std::min(fastest, Seconds() - start);
-            device_->EndScene();
-            device_->Present(nullptr, nullptr, nullptr, nullptr);
-        }
-        return fastest;
+            },
+            [&] {
+                device_->EndScene();
+                device_->Present(nullptr, nullptr, nullptr, nullptr);
+            });
     }
     ~RendererPath() {
         if (device_) {
@@ -518,6 +529,26 @@ double Quantile(std::vector<double> values, double q) {
     return values[size_t(q * double(values.size() - 1) + 0.5)];
 }
 
+// Short rounds, the two paths one after the other and each first in every other round (ABBA...), so that a
+// slow spell of the shared machine falls on both sides of a round alike. Each round gives the fastest run of
+// each path, in seconds; the medians over the rounds and their spread are the figures.
+template <typename Direct, typename Layered>
+void AlternatingRounds(int rounds, Direct runDirect, Layered runLayered, std::vector<double>& direct,
+                       std::vector<double>& layered) {
+    for (int round = 0; round < rounds; ++round) {
+        double d, l;
+        if (round % 2 == 0) {
+            d = runDirect();
+            l = runLayered();
+        } else {
+            l = runLayered();
+            d = runDirect();
+        }
+        direct.push_back(d);
+        layered.push_back(l);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -540,28 +571,20 @@ int main() {
             "%d draw calls per frame; per scene %d alternating rounds of %d frames per path, the fastest frame of "
             "each\n",
             kDrawsPerFrame, kRounds, kFramesPerRound);
-        for (const SceneInfo& info : kScenes) {
-            std::vector<double> direct, layered, ratios;
-            directPath.Prepare(info.scene);
-            rendererPath.Prepare(info.scene);
-            directPath.Run(info.scene, kWarmupFrames);
-            rendererPath.Run(info.scene, kWarmupFrames);
-            // Short rounds, the two paths one after the other and each first in every other round (ABBA...), so
-            // that a slow spell of the shared machine falls on both sides of a round alike. Each round gives the
-            // fastest frame of each path and their ratio; the medians over the rounds and their spread are the
-            // figures.
-            for (int round = 0; round < kRounds; ++round) {
-                double d, l;
-                if (round % 2 == 0) {
-                    d = directPath.Run(info.scene, kFramesPerRound);
-                    l = rendererPath.Run(info.scene, kFramesPerRound);
-                } else {
-                    l = rendererPath.Run(info.scene, kFramesPerRound);
-                    d = directPath.Run(info.scene, kFramesPerRound);
-                }
-                direct.push_back(d / draws * 1e6);
-                layered.push_back(l / draws * 1e6);
-                ratios.push_back(d > 0 ? l / d : 0.0);
+        for (const Named<Scene>& info : kScenes) {
+            const Scene scene = info.kind;
+            directPath.Prepare(scene);
+            rendererPath.Prepare(scene);
+            directPath.Run(scene, kWarmupFrames);
+            rendererPath.Run(scene, kWarmupFrames);
+            std::vector<double> seconds9, seconds8, direct, layered, ratios;
+            AlternatingRounds(
+                kRounds, [&] { return directPath.Run(scene, kFramesPerRound); },
+                [&] { return rendererPath.Run(scene, kFramesPerRound); }, seconds9, seconds8);
+            for (size_t round = 0; round < seconds9.size(); ++round) {
+                direct.push_back(seconds9[round] / draws * 1e6);
+                layered.push_back(seconds8[round] / draws * 1e6);
+                ratios.push_back(seconds9[round] > 0 ? seconds8[round] / seconds9[round] : 0.0);
             }
             printf("\nScene: %s\n", info.name);
             printf("Direct3D 9Ex direct: median %.3f us per draw call (quartiles %.3f-%.3f)\n", Quantile(direct, 0.5),
@@ -577,22 +600,18 @@ int main() {
         // alternating rounds of the difference of the fastest runs).
         printf("\nCost per call kind: %d calls per run, %d alternating rounds of 3 runs per path\n", kCallsPerRun,
                kCallRounds);
-        for (const CallInfo& info : kCalls) {
-            std::vector<double> direct, layered, added;
-            directPath.TimeCalls(info.call, 2);
-            rendererPath.TimeCalls(info.call, 2);
-            for (int round = 0; round < kCallRounds; ++round) {
-                double d, l;
-                if (round % 2 == 0) {
-                    d = directPath.TimeCalls(info.call, 3);
-                    l = rendererPath.TimeCalls(info.call, 3);
-                } else {
-                    l = rendererPath.TimeCalls(info.call, 3);
-                    d = directPath.TimeCalls(info.call, 3);
-                }
-                direct.push_back(d / kCallsPerRun * 1e9);
-                layered.push_back(l / kCallsPerRun * 1e9);
-                added.push_back((l - d) / kCallsPerRun * 1e9);
+        for (const Named<Call>& info : kCalls) {
+            const Call call = info.kind;
+            directPath.TimeCalls(call, 2);
+            rendererPath.TimeCalls(call, 2);
+            std::vector<double> seconds9, seconds8, direct, layered, added;
+            AlternatingRounds(
+                kCallRounds, [&] { return directPath.TimeCalls(call, 3); },
+                [&] { return rendererPath.TimeCalls(call, 3); }, seconds9, seconds8);
+            for (size_t round = 0; round < seconds9.size(); ++round) {
+                direct.push_back(seconds9[round] / kCallsPerRun * 1e9);
+                layered.push_back(seconds8[round] / kCallsPerRun * 1e9);
+                added.push_back((seconds8[round] - seconds9[round]) / kCallsPerRun * 1e9);
             }
             printf("%-52s direct %7.1f ns, d3d8.dll %7.1f ns, added %6.1f ns (quartiles %.1f to %.1f)\n", info.name,
                    Quantile(direct, 0.5), Quantile(layered, 0.5), Quantile(added, 0.5), Quantile(added, 0.25),

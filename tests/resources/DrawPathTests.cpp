@@ -19,13 +19,20 @@ DWORD SentMaxAnisotropy(Device8* device, DWORD stage) {
     return value;
 }
 
+// A state block that sets stage 0's maximum anisotropy, recorded through the device; its token.
+DWORD RecordMaxAnisotropy(IDirect3DDevice8* device, DWORD value) {
+    DWORD token = 0;
+    EXPECT_EQ(device->BeginStateBlock(), S_OK);
+    EXPECT_EQ(device->SetTextureStageState(0, d8::D3DTSS_MAXANISOTROPY, value), S_OK);
+    EXPECT_EQ(device->EndStateBlock(&token), S_OK);
+    return token;
+}
+
 struct SamplerCase {
     const char* name;
     // Leaves the game's maximum anisotropy of stage 0 at 4 while Direct3D 9's differs (or would, had the
     // value gone into the block): returns the value Direct3D 9 holds afterwards.
     std::function<DWORD(DeviceFixture&, IDirect3DDevice8*, Device8*)> changeBehind;
-    // What Direct3D 9 holds after the game sets 4 again.
-    DWORD expected;
 };
 
 class SentSamplerStateTest : public DeviceFixture, public ::testing::WithParamInterface<SamplerCase> {
@@ -43,7 +50,7 @@ TEST_P(SentSamplerStateTest, MaximumAnisotropyReachesDirect3D9AfterItsStateChang
     const DWORD behind = c.changeBehind(*this, device_, Renderer());
     ASSERT_NE(behind, 4u) << "the case must leave Direct3D 9 with another value";
     ASSERT_EQ(device_->SetTextureStageState(0, d8::D3DTSS_MAXANISOTROPY, 4), S_OK);
-    EXPECT_EQ(SentMaxAnisotropy(Renderer(), 0), c.expected);
+    EXPECT_EQ(SentMaxAnisotropy(Renderer(), 0), 4u);
     DWORD reported = 0;
     ASSERT_EQ(device_->GetTextureStageState(0, d8::D3DTSS_MAXANISOTROPY, &reported), S_OK);
     EXPECT_EQ(reported, 4u);
@@ -52,31 +59,23 @@ TEST_P(SentSamplerStateTest, MaximumAnisotropyReachesDirect3D9AfterItsStateChang
 const SamplerCase kSamplerCases[] = {
     {"StateBlockApplied",
      [](DeviceFixture&, IDirect3DDevice8* device, Device8* renderer) {
-         DWORD token = 0;
-         EXPECT_EQ(device->BeginStateBlock(), S_OK);
-         EXPECT_EQ(device->SetTextureStageState(0, d8::D3DTSS_MAXANISOTROPY, 8), S_OK);
-         EXPECT_EQ(device->EndStateBlock(&token), S_OK);
+         const DWORD token = RecordMaxAnisotropy(device, 8);
          EXPECT_EQ(SentMaxAnisotropy(renderer, 0), 4u) << "recording changes nothing of the device";
          EXPECT_EQ(device->ApplyStateBlock(token), S_OK);
          const DWORD value = SentMaxAnisotropy(renderer, 0);
          device->DeleteStateBlock(token);
          return value;
-     },
-     4},
+     }},
     {"Reset",
      [](DeviceFixture& fixture, IDirect3DDevice8* device, Device8* renderer) {
          d8::D3DPRESENT_PARAMETERS parameters = static_cast<SentSamplerStateTest&>(fixture).Parameters();
          EXPECT_EQ(device->Reset(&parameters), S_OK);
          return SentMaxAnisotropy(renderer, 0);
-     },
-     4},
+     }},
     // The value already sent goes into the block all the same: applied over another value, it comes back.
     {"SameValueRecorded",
      [](DeviceFixture&, IDirect3DDevice8* device, Device8* renderer) {
-         DWORD token = 0;
-         EXPECT_EQ(device->BeginStateBlock(), S_OK);
-         EXPECT_EQ(device->SetTextureStageState(0, d8::D3DTSS_MAXANISOTROPY, 4), S_OK);
-         EXPECT_EQ(device->EndStateBlock(&token), S_OK);
+         const DWORD token = RecordMaxAnisotropy(device, 4);
          EXPECT_EQ(device->SetTextureStageState(0, d8::D3DTSS_MAXANISOTROPY, 2), S_OK);
          EXPECT_EQ(device->ApplyStateBlock(token), S_OK);
          const DWORD applied = SentMaxAnisotropy(renderer, 0);
@@ -84,8 +83,7 @@ const SamplerCase kSamplerCases[] = {
          EXPECT_EQ(device->SetTextureStageState(0, d8::D3DTSS_MAXANISOTROPY, 2), S_OK);
          device->DeleteStateBlock(token);
          return SentMaxAnisotropy(renderer, 0);
-     },
-     4},
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(DrawPath, SentSamplerStateTest, ::testing::ValuesIn(kSamplerCases),
