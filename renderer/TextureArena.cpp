@@ -7,6 +7,8 @@ namespace kelvane::d3d8 {
 namespace {
 
 static_assert((TextureArena::kSlotBytes & (TextureArena::kSlotBytes - 1)) == 0, "slots are a power of two");
+// The block bits cover a 32-bit address space, the only one this library is built for.
+static_assert(sizeof(void*) == 4, "32-bit addresses");
 
 SRWLOCK arenaLock = SRWLOCK_INIT;
 // Free slots, linked through their first bytes after the header.
