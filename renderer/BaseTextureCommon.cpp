@@ -3,7 +3,6 @@
 #include "../shared/Log.h"
 #include "CubeTexture8.h"
 #include "Device8.h"
-#include "LiveWrappers.h"
 #include "Texture8.h"
 #include "VolumeTexture8.h"
 #include "WrapperData.h"
@@ -64,35 +63,10 @@ void BaseTextureCommon::Upload() {
     uploadFailureLogged_ = false;
 }
 
-namespace {
-
-using LiveTextures = LiveWrappers<IDirect3DBaseTexture8, BaseTextureCommon>;
-
-}  // namespace
-
 void BaseTextureCommon::Register(IDirect3DBaseTexture8* wrapper, BaseTextureCommon* part) {
-    LiveTextures::Instance().Add(wrapper, part);
+    TextureArena::Publish(wrapper, part);
 }
 
-void BaseTextureCommon::Unregister(IDirect3DBaseTexture8* wrapper) { LiveTextures::Instance().Remove(wrapper); }
-
-BaseTextureCommon* CommonPartOf(IDirect3DBaseTexture8* texture) { return LiveTextures::Instance().Find(texture); }
-
-void TextureReference::Hold(IDirect3DBaseTexture8* texture, BaseTextureCommon* part) {
-    if (part) {
-        part->AddRefWrapper();
-    } else if (texture) {
-        texture->AddRef();
-    }
-    IDirect3DBaseTexture8* const oldTexture = texture_;
-    BaseTextureCommon* const oldPart = part_;
-    texture_ = texture;
-    part_ = part;
-    if (oldPart) {
-        oldPart->ReleaseWrapper();
-    } else if (oldTexture) {
-        oldTexture->Release();
-    }
-}
+void BaseTextureCommon::Unregister(IDirect3DBaseTexture8* wrapper) { TextureArena::Withdraw(wrapper); }
 
 }  // namespace kelvane::d3d8

@@ -4,6 +4,7 @@
 #include "ComPtr.h"
 #include "D3D8Interfaces.h"
 #include "DeviceAnchor.h"
+#include "TextureArena.h"
 
 namespace kelvane::d3d8 {
 
@@ -37,10 +38,15 @@ public:
     D3DPOOL PoolAsked() const { return poolAsked_; }
     bool IsDirty() const { return dirty_; }
 
-    // The wrapper's own count, reached without the game's interface: the game may have replaced the table of
-    // a texture it holds, and Direct3D 8 never calls through that table.
-    virtual ULONG AddRefWrapper() = 0;
-    virtual ULONG ReleaseWrapper() = 0;
+    // The wrapper's count (the one its interface's AddRef and Release change), reached without the game's
+    // interface: the game may have replaced the table of a texture it holds, and Direct3D 8 never calls
+    // through that table. Kept here so that the device's bindings change it without a call.
+    ULONG AddRefWrapper() { return static_cast<ULONG>(InterlockedIncrement(&referenceCount_)); }
+    ULONG ReleaseWrapper() {
+        const LONG count = InterlockedDecrement(&referenceCount_);
+        if (count == 0) delete this;
+        return static_cast<ULONG>(count);
+    }
 
 protected:
     // Takes over the references on the texture and the shadow; the texture kinds tag the texture.
@@ -49,8 +55,8 @@ protected:
 
     Device8* LiveDevice() const { return anchor_ ? anchor_->device : nullptr; }
 
-    // Every live texture wrapper is known by the interface pointer the game holds, so that its common part is
-    // found without a call through the game's interface.
+    // Every live texture wrapper is known by the interface pointer the game holds (its address in the texture
+    // arena), so that its common part is found without a call through the game's interface.
     static void Register(IDirect3DBaseTexture8* wrapper, BaseTextureCommon* part);
     static void Unregister(IDirect3DBaseTexture8* wrapper);
 
@@ -58,6 +64,8 @@ protected:
 
 private:
     void Upload();
+
+    volatile LONG referenceCount_ = 1;
 
     ComPtr<IDirect3DBaseTexture9> texture_;
     ComPtr<IDirect3DBaseTexture9> shadow_;
@@ -69,8 +77,8 @@ private:
 };
 
 // The common part of a texture wrapper of the renderer's, or null when the object is no texture. Nothing of
-// the object is read: it is looked up among the live wrappers.
-BaseTextureCommon* CommonPartOf(IDirect3DBaseTexture8* texture);
+// the object is read: the texture arena answers from its address.
+inline BaseTextureCommon* CommonPartOf(IDirect3DBaseTexture8* texture) { return TextureArena::PartOf(texture); }
 
 // One reference on an object the game handed in as a texture. Our own textures are counted through their
 // common part, never through the game's interface; any other object through its interface.
@@ -84,7 +92,22 @@ public:
     IDirect3DBaseTexture8* Get() const { return texture_; }
     // Takes a new reference on the texture (part: its common part, null for an object that is no texture of
     // ours) and gives back the one held before.
-    void Hold(IDirect3DBaseTexture8* texture, BaseTextureCommon* part);
+    void Hold(IDirect3DBaseTexture8* texture, BaseTextureCommon* part) {
+        if (part) {
+            part->AddRefWrapper();
+        } else if (texture) {
+            texture->AddRef();
+        }
+        IDirect3DBaseTexture8* const oldTexture = texture_;
+        BaseTextureCommon* const oldPart = part_;
+        texture_ = texture;
+        part_ = part;
+        if (oldPart) {
+            oldPart->ReleaseWrapper();
+        } else if (oldTexture) {
+            oldTexture->Release();
+        }
+    }
     void Reset() { Hold(nullptr, nullptr); }
 
 private:

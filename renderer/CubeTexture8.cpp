@@ -6,6 +6,8 @@
 
 namespace kelvane::d3d8 {
 
+static_assert(sizeof(CubeTexture8) <= TextureArena::kCapacity, "the wrapper fits a slot of the texture arena");
+
 CubeTexture8::CubeTexture8(Device8* device, IDirect3DCubeTexture9* texture, IDirect3DCubeTexture9* shadow,
                            D3DPOOL poolAsked, UINT edge)
     : TextureBase(device, texture, shadow, poolAsked, size_t(texture->GetLevelCount()) * 6), edge_(edge) {}
@@ -30,6 +32,11 @@ HRESULT CubeTexture8::Create(Device8* device, UINT edgeLength, UINT levels, DWOR
     D3DSURFACE_DESC top = {};
     texture->GetLevelDesc(0, &top);
     *out = new CubeTexture8(device, texture.Detach(), shadow.Detach(), pool, top.Width);
+    if (!*out) {
+        Log("CreateCubeTexture %u fmt=%d failed 0x%08lx", edgeLength, static_cast<int>(format),
+            static_cast<unsigned long>(E_OUTOFMEMORY));
+        return E_OUTOFMEMORY;
+    }
     return kD3DOk;
 }
 

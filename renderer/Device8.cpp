@@ -263,6 +263,7 @@ HRESULT STDMETHODCALLTYPE Device8::Reset(d8::D3DPRESENT_PARAMETERS* pPresentatio
     // Every resource, shader and state block of the game survives: the Direct3D 9Ex device is never reset, its
     // state only returns to what it was when the device was set up.
     if (allStateBlock) allStateBlock->Apply();
+    ForgetSentState();
     for (DWORD stage = 0; stage < kTextureStages; ++stage) UnbindTexture(stage);
     RereadBoundBuffers(kVertexStreams);
 

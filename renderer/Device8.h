@@ -207,6 +207,10 @@ public:
     ComPtr<IDirect3DStateBlock9> allStateBlock;
     DWORD gameMinFilter[kTextureStages] = {};
     DWORD gameMaxAnisotropy[kTextureStages] = {};
+    // The maximum anisotropy last sent to each Direct3D 9 sampler, for the stages whose bit is set in
+    // knownMaxAnisotropy: the forced filtering sends it with every minification filter, mostly unchanged.
+    DWORD sentMaxAnisotropy[kTextureStages] = {};
+    uint32_t knownMaxAnisotropy = 0;
     d8::D3DGAMMARAMP gammaRamp = {};
     bool rampNotIdentity = false;
     SharedState* sharedState = nullptr;
@@ -234,10 +238,17 @@ private:
     // Takes the bindings from what Direct3D 9 has bound (after a state block or a Reset changed it, or a
     // UP draw unbound stream 0 and the indices).
     void RereadBoundBuffers(UINT streams);
+    // After a draw from the game's memory reached Direct3D 9: what it left bound.
+    void TakeUserPointerUnbinding(HRESULT result, bool indexed);
     bool MultiSampleAvailable(d8::D3DFORMAT format, d8::D3DMULTISAMPLE_TYPE type) const;
     void UploadBoundTextures();
     // What a draw from the game's memory unbinds, for the draws that never reach Direct3D 9.
     void ForgetUserPointerStreams(bool indexed);
+    // Sets a sampler's maximum anisotropy unless Direct3D 9 is known to hold that value already.
+    HRESULT SendMaxAnisotropy(DWORD stage, DWORD value);
+    // Direct3D 9's state was changed wholesale (a state block applied, a Reset): what the device knew it
+    // had sent no longer holds.
+    void ForgetSentState();
 
     // Cleared when the device is destroyed, after the destructor has released what it holds.
     DeviceAnchorOwner anchor{this};

@@ -25,6 +25,19 @@ void Device8::ForgetUserPointerStreams(bool indexed) {
     RereadBoundBuffers(1);
 }
 
+// A UP draw that succeeded has unbound stream 0 and kept the indices, an indexed one has unbound both:
+// Direct3D 9 always does, so nothing needs to be asked after every such draw. A failed draw may have changed
+// either or nothing: both are read back.
+void Device8::TakeUserPointerUnbinding(HRESULT result, bool indexed) {
+    if (recordingStateBlock) return;
+    if (FAILED(result)) {
+        RereadBoundBuffers(1);
+        return;
+    }
+    boundStreams[0].Reset();
+    if (indexed) boundIndices.Reset();
+}
+
 HRESULT STDMETHODCALLTYPE Device8::DrawPrimitive(d8::D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
                                                  UINT PrimitiveCount) {
     UploadBoundTextures();
@@ -53,8 +66,7 @@ HRESULT STDMETHODCALLTYPE Device8::DrawPrimitiveUP(d8::D3DPRIMITIVETYPE primitiv
         return kD3DOk;
     }
     const HRESULT result = device9->DrawPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), primitive_count, data, stride);
-    // A UP draw leaves stream 0 (and the indices) unbound.
-    RereadBoundBuffers(1);
+    TakeUserPointerUnbinding(result, false);
     return result;
 }
 
@@ -67,12 +79,12 @@ HRESULT STDMETHODCALLTYPE Device8::DrawIndexedPrimitiveUP(d8::D3DPRIMITIVETYPE p
         ForgetUserPointerStreams(true);
         return kD3DOk;
     }
-    const HRESULT result =
-        device9->DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), min_vertex_idx, vertex_count,
-                                        primitive_count, index_data, D3DFORMAT(index_format), data, stride);
+    const HRESULT result = device9->DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE(primitive_type), min_vertex_idx,
+                                                           vertex_count, primitive_count, index_data,
+                                                           D3DFORMAT(index_format), data, stride);
     // Direct3D 9 has unbound the index buffer; Direct3D 8 forgets the base vertex index that came with it.
     if (SUCCEEDED(result)) baseVertexIndex = 0;
-    RereadBoundBuffers(1);
+    TakeUserPointerUnbinding(result, true);
     return result;
 }
 

@@ -120,18 +120,38 @@ HRESULT STDMETHODCALLTYPE Device8::SetTextureStageState(DWORD Stage, d8::D3DTEXT
         gameMinFilter[Stage] = Value;
         const DWORD forced = ForcedAnisotropy();
         if (forced && Value == D3DTEXF_LINEAR) {
-            device9->SetSamplerState(Stage, D3DSAMP_MAXANISOTROPY, forced);
+            SendMaxAnisotropy(Stage, forced);
             return device9->SetSamplerState(Stage, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
         }
-        device9->SetSamplerState(Stage, D3DSAMP_MAXANISOTROPY, gameMaxAnisotropy[Stage] ? gameMaxAnisotropy[Stage] : 1);
+        SendMaxAnisotropy(Stage, gameMaxAnisotropy[Stage] ? gameMaxAnisotropy[Stage] : 1);
         return device9->SetSamplerState(Stage, D3DSAMP_MINFILTER, Value);
     }
     if (DWORD(Type) == kTssMaxAnisotropy) {
         gameMaxAnisotropy[Stage] = Value;
         if (ForcedAnisotropy() && gameMinFilter[Stage] == D3DTEXF_LINEAR) return kD3DOk;
-        return device9->SetSamplerState(Stage, D3DSAMP_MAXANISOTROPY, Value);
+        return SendMaxAnisotropy(Stage, Value);
     }
     return device9->SetSamplerState(Stage, sampler, Value);
+}
+
+HRESULT Device8::SendMaxAnisotropy(DWORD stage, DWORD value) {
+    // While a state block records, every value goes into the block, and the device's own stays as it was.
+    if (recordingStateBlock) return device9->SetSamplerState(stage, D3DSAMP_MAXANISOTROPY, value);
+    const uint32_t bit = 1u << stage;
+    if ((knownMaxAnisotropy & bit) && sentMaxAnisotropy[stage] == value) return kD3DOk;
+    const HRESULT result = device9->SetSamplerState(stage, D3DSAMP_MAXANISOTROPY, value);
+    if (SUCCEEDED(result)) {
+        sentMaxAnisotropy[stage] = value;
+        knownMaxAnisotropy |= bit;
+    } else {
+        knownMaxAnisotropy &= ~bit;
+    }
+    return result;
+}
+
+void Device8::ForgetSentState() {
+    knownMaxAnisotropy = 0;
+    shaders.ForgetBoundShader();
 }
 
 HRESULT STDMETHODCALLTYPE Device8::GetTextureStageState(DWORD Stage, d8::D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
@@ -220,6 +240,7 @@ HRESULT STDMETHODCALLTYPE Device8::ApplyStateBlock(DWORD Token) {
     IDirect3DStateBlock9* block = stateBlocks.Find(Token);
     if (!block) return kInvalidCall;
     const HRESULT result = block->Apply();
+    ForgetSentState();
     RereadBoundTextures();
     RereadBoundBuffers(kVertexStreams);
     shaders.RereadCurrent();
@@ -272,6 +293,21 @@ HRESULT STDMETHODCALLTYPE Device8::SetIndices(d8::IDirect3DIndexBuffer8* pIndexD
     return result;
 }
 
+namespace {
+
+// The wrapper of a buffer that a Direct3D 9 getter handed out, whose reference is dropped. The buffer the
+// device already holds is known without reading its tag; only another one is mapped back.
+template <typename Buffer, typename Buffer9>
+Buffer* HeldOrMapped(const BufferBinding<Buffer>& held, Buffer9* buffer9) {
+    if (buffer9 && held.Get() && held.Get()->Buffer9() == buffer9) {
+        buffer9->Release();
+        return held.Get();
+    }
+    return static_cast<Buffer*>(TakeWrapperTag(buffer9));
+}
+
+}  // namespace
+
 void Device8::RereadBoundBuffers(UINT streams) {
     // While a state block records, what Direct3D 9 reports may be the block's, not the device's.
     if (recordingStateBlock) return;
@@ -279,11 +315,11 @@ void Device8::RereadBoundBuffers(UINT streams) {
         IDirect3DVertexBuffer9* buffer = nullptr;
         UINT offset = 0, stride = 0;
         if (FAILED(device9->GetStreamSource(stream, &buffer, &offset, &stride))) buffer = nullptr;
-        boundStreams[stream].Reset(static_cast<VertexBuffer8*>(TakeWrapperTag(buffer)));
+        boundStreams[stream].Reset(HeldOrMapped(boundStreams[stream], buffer));
     }
     IDirect3DIndexBuffer9* indices = nullptr;
     if (FAILED(device9->GetIndices(&indices))) indices = nullptr;
-    boundIndices.Reset(static_cast<IndexBuffer8*>(TakeWrapperTag(indices)));
+    boundIndices.Reset(HeldOrMapped(boundIndices, indices));
 }
 
 HRESULT STDMETHODCALLTYPE Device8::GetIndices(d8::IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) {

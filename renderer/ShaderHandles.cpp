@@ -79,16 +79,22 @@ HRESULT ShaderHandles::CreateVertexShader(const DWORD* declaration, const DWORD*
 
 HRESULT ShaderHandles::SetVertexShader(DWORD handleOrFvf) {
     if (!recording_) currentVertexShader_ = handleOrFvf;
-    if (const VertexShaderRecord* record = FindVertexShader(handleOrFvf)) {
+    // Handles are odd: the FVF codes a game draws with every frame skip the lookup.
+    if (const VertexShaderRecord* record = (handleOrFvf & 1) ? FindVertexShader(handleOrFvf) : nullptr) {
         device_->SetVertexDeclaration(record->declaration.Get());
         const HRESULT result = device_->SetVertexShader(record->shader.Get());
+        if (!recording_) vertexShaderNull_ = false;
         for (const VertexShaderConstant& constant : record->constants)
             device_->SetVertexShaderConstantF(constant.firstRegister,
                                               reinterpret_cast<const float*>(constant.values.data()),
                                               static_cast<UINT>(constant.values.size() / 4));
         return result;
     }
-    device_->SetVertexShader(nullptr);
+    // While a state block records, the unbinding must go into the block; the device's own shader stays.
+    if (recording_ || !vertexShaderNull_) {
+        const HRESULT unbound = device_->SetVertexShader(nullptr);
+        if (!recording_) vertexShaderNull_ = SUCCEEDED(unbound);
+    }
     return device_->SetFVF(handleOrFvf);
 }
 
@@ -102,7 +108,8 @@ HRESULT ShaderHandles::DeleteVertexShader(DWORD handle) {
     const auto found = vertexShaders_.find(handle);
     if (found == vertexShaders_.end()) return D3DERR_INVALIDCALL;
     if (currentVertexShader_ == handle) {
-        device_->SetVertexShader(nullptr);
+        const HRESULT unbound = device_->SetVertexShader(nullptr);
+        if (!recording_) vertexShaderNull_ = SUCCEEDED(unbound);
         device_->SetVertexDeclaration(nullptr);
         currentVertexShader_ = 0;
     }
@@ -205,9 +212,10 @@ void ShaderHandles::RereadCurrent() {
     ComPtr<IDirect3DVertexShader9> vertexShader;
     ComPtr<IDirect3DVertexDeclaration9> declaration;
     ComPtr<IDirect3DPixelShader9> pixelShader;
-    device_->GetVertexShader(vertexShader.Put());
+    const bool vertexShaderRead = SUCCEEDED(device_->GetVertexShader(vertexShader.Put()));
     device_->GetVertexDeclaration(declaration.Put());
     device_->GetPixelShader(pixelShader.Put());
+    vertexShaderNull_ = !recording_ && vertexShaderRead && !vertexShader;
 
     DWORD vertexHandle = 0;
     bool found = false;
@@ -239,6 +247,7 @@ void ShaderHandles::ReleaseAll() {
     pixelShaders_.clear();
     currentVertexShader_ = 0;
     currentPixelShader_ = 0;
+    vertexShaderNull_ = false;
 }
 
 }  // namespace kelvane::d3d8

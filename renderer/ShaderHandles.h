@@ -6,7 +6,7 @@
 // Direct3D 9 device it is given.
 //
 // A handle is its record's address with bit 0 set, so it is odd and unique while the record lives; records
-// are never shared. A value is told from an FVF code only by looking it up.
+// are never shared. A value is told from an FVF code by looking it up; an even value is never a handle.
 
 #include <windows.h>
 #include <d3d9.h>
@@ -78,6 +78,8 @@ public:
     // After a state block was applied: the current handles become those of the shaders (or the FVF) that
     // Direct3D 9 now has, so that the game reads back what the block set.
     void RereadCurrent();
+    // Direct3D 9's vertex shader may have changed behind these operations (a Reset).
+    void ForgetBoundShader() { vertexShaderNull_ = false; }
 
 private:
     IDirect3DDevice9* device_;
@@ -86,6 +88,8 @@ private:
     DWORD currentVertexShader_ = 0;
     DWORD currentPixelShader_ = 0;
     bool recording_ = false;
+    // Direct3D 9 is known to have no vertex shader bound: an FVF code then needs no SetVertexShader(null).
+    bool vertexShaderNull_ = false;
 };
 
 }  // namespace kelvane::d3d8

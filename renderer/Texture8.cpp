@@ -7,6 +7,8 @@
 
 namespace kelvane::d3d8 {
 
+static_assert(sizeof(Texture8) <= TextureArena::kCapacity, "the wrapper fits a slot of the texture arena");
+
 Texture8::Texture8(Device8* device, IDirect3DTexture9* texture, IDirect3DTexture9* shadow, D3DPOOL poolAsked,
                    UINT width, UINT height)
     : TextureBase(device, texture, shadow, poolAsked, texture->GetLevelCount()), width_(width), height_(height) {}
@@ -35,6 +37,11 @@ HRESULT Texture8::Create(Device8* device, UINT width, UINT height, UINT levels, 
     D3DSURFACE_DESC top = {};
     texture->GetLevelDesc(0, &top);
     *out = new Texture8(device, texture.Detach(), shadow.Detach(), pool, top.Width, top.Height);
+    if (!*out) {
+        Log("CreateTexture %ux%u fmt=%d usage=0x%lx pool=%d failed 0x%08lx", width, height, static_cast<int>(format),
+            static_cast<unsigned long>(usage), static_cast<int>(pool), static_cast<unsigned long>(E_OUTOFMEMORY));
+        return E_OUTOFMEMORY;
+    }
     return kD3DOk;
 }
 

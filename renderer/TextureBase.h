@@ -6,6 +6,7 @@
 #include "BaseTextureCommon.h"
 #include "D3D8Interfaces.h"
 #include "ResourcePriority.h"
+#include "TextureArena.h"
 #include "WrapperData.h"
 
 namespace kelvane::d3d8 {
@@ -29,12 +30,8 @@ public:
         *ppvObject = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&referenceCount_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG count = InterlockedDecrement(&referenceCount_);
-        if (count == 0) delete this;
-        return static_cast<ULONG>(count);
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefWrapper(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseWrapper(); }
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** ppDevice) override {
         return HandOutDevice(anchor_, ppDevice);
     }
@@ -60,8 +57,10 @@ public:
     DWORD STDMETHODCALLTYPE GetLOD() override { return typed_->GetLOD(); }
     DWORD STDMETHODCALLTYPE GetLevelCount() override { return typed_->GetLevelCount(); }
 
-    ULONG AddRefWrapper() override { return TextureBase::AddRef(); }
-    ULONG ReleaseWrapper() override { return TextureBase::Release(); }
+    // Every texture wrapper lives in the texture arena, where the draw path recognises it by its address.
+    // Without memory the new-expression yields null and the creation fails cleanly.
+    static void* operator new(size_t bytes) noexcept { return TextureArena::Allocate(bytes); }
+    static void operator delete(void* wrapper) { TextureArena::Free(wrapper); }
 
     T9* Typed() const { return typed_; }
     T9* TypedShadow() const { return typedShadow_; }
@@ -104,7 +103,6 @@ protected:
     DWORD LevelCount() const { return levelCount_; }
 
 private:
-    volatile LONG referenceCount_ = 1;
     T9* typed_;
     T9* typedShadow_;
     DWORD levelCount_;

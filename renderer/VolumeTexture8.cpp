@@ -6,6 +6,8 @@
 
 namespace kelvane::d3d8 {
 
+static_assert(sizeof(VolumeTexture8) <= TextureArena::kCapacity, "the wrapper fits a slot of the texture arena");
+
 VolumeTexture8::VolumeTexture8(Device8* device, IDirect3DVolumeTexture9* texture, IDirect3DVolumeTexture9* shadow,
                                D3DPOOL poolAsked, UINT width, UINT height, UINT depth)
     : TextureBase(device, texture, shadow, poolAsked, texture->GetLevelCount()),
@@ -33,6 +35,11 @@ HRESULT VolumeTexture8::Create(Device8* device, UINT width, UINT height, UINT de
     D3DVOLUME_DESC top = {};
     texture->GetLevelDesc(0, &top);
     *out = new VolumeTexture8(device, texture.Detach(), shadow.Detach(), pool, top.Width, top.Height, top.Depth);
+    if (!*out) {
+        Log("CreateVolumeTexture %ux%ux%u fmt=%d failed 0x%08lx", width, height, depth, static_cast<int>(format),
+            static_cast<unsigned long>(E_OUTOFMEMORY));
+        return E_OUTOFMEMORY;
+    }
     return kD3DOk;
 }
 

@@ -263,6 +263,57 @@ TEST_F(ShaderHandlesTest, HandlesAreRefusedAfterDelete) {
     EXPECT_EQ(Handles().GetPixelShaderFunction(pixel, nullptr, &size), D3DERR_INVALIDCALL);
 }
 
+// An FVF code unbinds the vertex shader whatever Direct3D 9 had bound: also when a state block applied
+// behind the handles bound one, and inside a block being recorded, which must carry the unbinding.
+TEST_F(ShaderHandlesTest, FixedFunctionFormatUnbindsTheShaderAfterAndWithinStateBlocks) {
+    const Tokens declaration = TexturedDeclaration();
+    const Tokens function = TransformVertexShader();
+    const DWORD handle = MakeVertexShader(declaration, &function);
+    const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+    const DWORD otherFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    auto boundShader = [&] {
+        ComPtr<IDirect3DVertexShader9> bound;
+        device_->GetVertexShader(bound.Put());
+        return bound.Get();
+    };
+    auto record = [&](DWORD value) {
+        ComPtr<IDirect3DStateBlock9> block;
+        EXPECT_HRESULT_SUCCEEDED(device_->BeginStateBlock());
+        Handles().SetRecording(true);
+        EXPECT_EQ(Handles().SetVertexShader(value), D3D_OK);
+        Handles().SetRecording(false);
+        EXPECT_HRESULT_SUCCEEDED(device_->EndStateBlock(block.Put()));
+        return block;
+    };
+    auto apply = [&](IDirect3DStateBlock9* block) {
+        EXPECT_HRESULT_SUCCEEDED(block->Apply());
+        Handles().RereadCurrent();
+    };
+
+    // A block applied over an FVF binds the shader again; the next FVF takes it off.
+    ASSERT_EQ(Handles().SetVertexShader(handle), D3D_OK);
+    const ComPtr<IDirect3DStateBlock9> shaderBlock = record(handle);
+    ASSERT_EQ(Handles().SetVertexShader(fvf), D3D_OK);
+    ASSERT_EQ(boundShader(), nullptr);
+    apply(shaderBlock.Get());
+    ASSERT_NE(boundShader(), nullptr);
+    ASSERT_EQ(Handles().SetVertexShader(fvf), D3D_OK);
+    EXPECT_EQ(boundShader(), nullptr);
+
+    // An FVF recorded while no shader is bound still unbinds one when the block is applied over it.
+    const ComPtr<IDirect3DStateBlock9> fvfBlock = record(otherFvf);
+    ASSERT_EQ(Handles().SetVertexShader(handle), D3D_OK);
+    ASSERT_NE(boundShader(), nullptr);
+    apply(fvfBlock.Get());
+    EXPECT_EQ(boundShader(), nullptr);
+    DWORD boundFvf = 0;
+    device_->GetFVF(&boundFvf);
+    EXPECT_EQ(boundFvf, otherFvf);
+    DWORD current = 0;
+    Handles().GetVertexShader(&current);
+    EXPECT_EQ(current, otherFvf);
+}
+
 TEST_F(ShaderHandlesTest, RefusedPartialFogMaskIsCreatedWithTheFullMask) {
     const Tokens declaration = TexturedDeclaration();
     const Tokens function = FogVertexShader();
