@@ -26,9 +26,10 @@ BaseTextureCommon::~BaseTextureCommon() {
 
 void BaseTextureCommon::MarkDirty() {
     dirty_ = true;
-    if (replacement_) return;
     Device8* device = LiveDevice();
     if (!device) return;
+    device->boundTexturesMayBeDirty.store(true, std::memory_order_release);
+    if (replacement_) return;
     SharedState* shared = device->sharedState;
     if (!shared || shared->pendingReplacementTag == 0) return;
     const LONG tag = InterlockedExchange(reinterpret_cast<volatile LONG*>(&shared->pendingReplacementTag), 0);

@@ -19,8 +19,10 @@ public:
 
     // Uploads the shadow when the game wrote to it since the last upload.
     void FlushUpload() {
-        if (dirty_ && shadow_) Upload();
+        if (UploadPending()) Upload();
     }
+    // The game wrote into the shadow since the last upload that succeeded.
+    bool UploadPending() const { return dirty_ && shadow_; }
 
     // The game wrote into the shadow; also the moment a pending replacement image is taken.
     void MarkDirty();

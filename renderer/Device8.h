@@ -3,6 +3,7 @@
 // window; the game's swap chain does not exist: the device keeps an emulated back buffer (a Direct3D 9 render
 // target at the size the game asks for, or the window's client size) and hands it to the Presenter at every
 // Present, which shows it in the game's window through Direct3D 11.
+#include <atomic>
 #include <memory>
 
 #include "../shared/CoreExports.h"
@@ -204,6 +205,10 @@ public:
     bool recordingStateBlock = false;
     TextureReference boundTextures[kTextureStages];
     BaseTextureCommon* boundTextureParts[kTextureStages] = {};
+    // Set by every write into a managed texture of this device (and by a binding of a texture still waiting
+    // for its upload), cleared by the draw that found every bound texture uploaded: the draws of a frame in
+    // which the game wrote nothing skip the walk over the eight stages.
+    std::atomic<bool> boundTexturesMayBeDirty{false};
     ComPtr<IDirect3DStateBlock9> allStateBlock;
     DWORD gameMinFilter[kTextureStages] = {};
     DWORD gameMaxAnisotropy[kTextureStages] = {};
@@ -241,7 +246,10 @@ private:
     // After a draw from the game's memory reached Direct3D 9: what it left bound.
     void TakeUserPointerUnbinding(HRESULT result, bool indexed);
     bool MultiSampleAvailable(d8::D3DFORMAT format, d8::D3DMULTISAMPLE_TYPE type) const;
-    void UploadBoundTextures();
+    void UploadBoundTextures() {
+        if (boundTexturesMayBeDirty.load(std::memory_order_acquire)) UploadDirtyBoundTextures();
+    }
+    void UploadDirtyBoundTextures();
     // What a draw from the game's memory unbinds, for the draws that never reach Direct3D 9.
     void ForgetUserPointerStreams(bool indexed);
     // Sets a sampler's maximum anisotropy unless Direct3D 9 is known to hold that value already.

@@ -6,10 +6,17 @@
 
 namespace kelvane::d3d8 {
 
-void Device8::UploadBoundTextures() {
+void Device8::UploadDirtyBoundTextures() {
+    // An exchange, not a load and a store: a write on another thread between the two would be lost.
+    if (!boundTexturesMayBeDirty.exchange(false, std::memory_order_acq_rel)) return;
+    bool stillDirty = false;
     for (BaseTextureCommon* part : boundTextureParts) {
-        if (part) part->FlushUpload();
+        if (!part) continue;
+        part->FlushUpload();
+        // A failed upload keeps its mark and is tried again at the next draw.
+        stillDirty = stillDirty || part->UploadPending();
     }
+    if (stillDirty) boundTexturesMayBeDirty.store(true, std::memory_order_release);
 }
 
 // A draw from the game's own memory with a stride of 0 reads one vertex over and over, so its triangles and lines

@@ -170,6 +170,8 @@ HRESULT STDMETHODCALLTYPE Device8::GetTextureStageState(DWORD Stage, d8::D3DTEXT
 }
 
 void Device8::RememberStageTexture(DWORD stage, IDirect3DBaseTexture8* texture, BaseTextureCommon* part) {
+    // Bound by a state block (never uploaded on the way), or its upload failed: the next draw uploads it.
+    if (part && part->UploadPending()) boundTexturesMayBeDirty.store(true, std::memory_order_release);
     if (texture == boundTextures[stage].Get()) {
         boundTextureParts[stage] = part;
         return;
@@ -265,7 +267,11 @@ void Device8::RereadBoundTextures() {
 HRESULT STDMETHODCALLTYPE Device8::SetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8* pStreamData,
                                                    UINT Stride) {
     auto* wrapper = static_cast<VertexBuffer8*>(pStreamData);
-    const HRESULT result = device9->SetStreamSource(StreamNumber, wrapper ? wrapper->Buffer9() : nullptr, 0, Stride);
+    IDirect3DVertexBuffer9* const buffer9 = wrapper ? wrapper->Buffer9() : nullptr;
+    // The buffer already held (a game binds its buffers again for every mesh): nothing to note afterwards.
+    if (StreamNumber < kVertexStreams && wrapper == boundStreams[StreamNumber].Get())
+        return device9->SetStreamSource(StreamNumber, buffer9, 0, Stride);
+    const HRESULT result = device9->SetStreamSource(StreamNumber, buffer9, 0, Stride);
     // While a state block records, the buffer only goes into the block: the stream keeps its buffer.
     if (SUCCEEDED(result) && !recordingStateBlock && StreamNumber < kVertexStreams)
         boundStreams[StreamNumber].Reset(wrapper);
@@ -288,7 +294,9 @@ HRESULT STDMETHODCALLTYPE Device8::GetStreamSource(UINT StreamNumber, d8::IDirec
 HRESULT STDMETHODCALLTYPE Device8::SetIndices(d8::IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) {
     baseVertexIndex = INT(BaseVertexIndex);
     auto* wrapper = static_cast<IndexBuffer8*>(pIndexData);
-    const HRESULT result = device9->SetIndices(wrapper ? wrapper->Buffer9() : nullptr);
+    IDirect3DIndexBuffer9* const buffer9 = wrapper ? wrapper->Buffer9() : nullptr;
+    if (wrapper == boundIndices.Get()) return device9->SetIndices(buffer9);
+    const HRESULT result = device9->SetIndices(buffer9);
     if (SUCCEEDED(result) && !recordingStateBlock) boundIndices.Reset(wrapper);
     return result;
 }

@@ -2,6 +2,10 @@
 // scenes of 2,000 draws per frame with their texture, render-state and stage-state changes (see kScenes), both
 // paths alive at once and run in short alternating rounds. Only the time between BeginScene and EndScene
 // counts; Present is outside.
+//
+// Both paths draw the same picture. The renderer forces anisotropic filtering from its settings on every stage
+// the game filters linearly; the direct path asks Direct3D 9 for that same filtering, as a Direct3D 9 game with
+// that setting would, so that the figures are the layer's own cost and not the cost of sharper textures.
 #include <windows.h>
 
 #include <algorithm>
@@ -19,7 +23,7 @@ namespace {
 
 constexpr UINT kSize = 256;
 constexpr int kDrawsPerFrame = 2000;
-constexpr int kRounds = 30;
+constexpr int kRounds = 60;
 constexpr int kFramesPerRound = 5;
 constexpr int kWarmupFrames = 5;
 constexpr int kTextures = 4;
@@ -133,11 +137,30 @@ DWORD FloatBits(float value) {
     return bits;
 }
 
+// The degree of anisotropy the renderer forces (its settings file beside this program; 16 when there is none),
+// or 0 when it forces none.
+DWORD ForcedAnisotropy() {
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring file(module, length);
+    file.erase(file.find_last_of(L"\\/") + 1);
+    file += L"Kelvane\\VarnKelvane.ini";
+    const int value = std::clamp(int(GetPrivateProfileIntW(L"Graphics", L"Anisotropy", 16, file.c_str())), 1, 16);
+    return value > 1 ? DWORD(value) : 0;
+}
+
+// The minification filter a Direct3D 9 game sets for the renderer's picture: anisotropic in place of linear
+// while anisotropy is forced.
+DWORD MinFilter9(DWORD filter, DWORD anisotropy) {
+    return anisotropy && filter == D3DTEXF_LINEAR ? DWORD(D3DTEXF_ANISOTROPIC) : filter;
+}
+
 struct Direct3D9Resources {
     IDirect3DTexture9* const* textures;
     IDirect3DVertexBuffer9* vertices;
     IDirect3DIndexBuffer9* indices;
     const Vertex* userVertices;
+    DWORD anisotropy;
 };
 
 // One frame of a scene on Direct3D 9Ex directly; the CPU seconds between BeginScene and EndScene.
@@ -153,7 +176,8 @@ double FrameDirect3D9(IDirect3DDevice9Ex* device, Scene scene, const Direct3D9Re
             device->SetTexture(0, r.textures[draw % kTextures]);
             device->SetRenderState(D3DRS_TEXTUREFACTOR, DWORD(draw * 0x010101));
             device->SetTextureStageState(0, D3DTSS_COLOROP, (draw & 1) ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
-            device->SetSamplerState(0, D3DSAMP_MINFILTER, (draw & 2) ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+            device->SetSamplerState(0, D3DSAMP_MINFILTER,
+                                    MinFilter9((draw & 2) ? D3DTEXF_LINEAR : D3DTEXF_POINT, r.anisotropy));
             device->DrawPrimitive(D3DPT_TRIANGLESTRIP, quad * 4, 2);
             break;
         case Scene::IndexedTwoStages:
@@ -165,7 +189,8 @@ double FrameDirect3D9(IDirect3DDevice9Ex* device, Scene scene, const Direct3D9Re
             device->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(float(draw & 1) * -1.5259022e-05f));
             device->SetTextureStageState(0, D3DTSS_COLOROP, (draw & 1) ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
             device->SetTextureStageState(1, D3DTSS_COLOROP, (draw & 2) ? D3DTOP_MODULATE : D3DTOP_DISABLE);
-            device->SetSamplerState(0, D3DSAMP_MINFILTER, (draw & 4) ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+            device->SetSamplerState(0, D3DSAMP_MINFILTER,
+                                    MinFilter9((draw & 4) ? D3DTEXF_LINEAR : D3DTEXF_POINT, r.anisotropy));
             device->SetSamplerState(1, D3DSAMP_ADDRESSU, (draw & 8) ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP);
             device->SetStreamSource(0, r.vertices, 0, sizeof(Vertex));
             device->SetIndices(r.indices);
@@ -302,6 +327,10 @@ public:
         indices_->Unlock();
         FillQuads(userVertices_);
         device_->SetFVF(kFvf);
+        for (DWORD stage = 0; stage < 2; ++stage) {
+            if (anisotropy_) device_->SetSamplerState(stage, D3DSAMP_MAXANISOTROPY, anisotropy_);
+            device_->SetSamplerState(stage, D3DSAMP_MINFILTER, MinFilter9(D3DTEXF_LINEAR, anisotropy_));
+        }
         device_->SetRenderState(D3DRS_LIGHTING, FALSE);
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
@@ -315,7 +344,7 @@ public:
     }
     // The fastest of the frames: a frame the machine interrupted only ever takes longer.
     double Run(Scene scene, int frames) {
-        const Direct3D9Resources resources = {textures_, buffer_, indices_, userVertices_};
+        const Direct3D9Resources resources = {textures_, buffer_, indices_, userVertices_, anisotropy_};
         double fastest = 1e30;
         for (int frame = 0; frame < frames; ++frame)
             fastest = std::min(fastest, FrameDirect3D9(device_, scene, resources));
@@ -343,7 +372,8 @@ public:
                     device_->SetTextureStageState(0, D3DTSS_COLOROP, (i & 1) ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
                     break;
                 case Call::MinFilter:
-                    device_->SetSamplerState(0, D3DSAMP_MINFILTER, (i & 2) ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+                    device_->SetSamplerState(0, D3DSAMP_MINFILTER,
+                                             MinFilter9((i & 2) ? D3DTEXF_LINEAR : D3DTEXF_POINT, anisotropy_));
                     break;
                 case Call::StreamSource:
                     device_->SetStreamSource(0, buffer_, 0, sizeof(Vertex));
@@ -358,7 +388,9 @@ public:
                     device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, quad * 4, 2);
                     break;
                 case Call::DrawIndexedPrimitive:
-                    device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, INT(quad * 4), 0, 4, 0, 2);
+                    // Base vertex 0, as the renderer's run binds its indices with (a base vertex that changes
+                    // is a state change of its own).
+                    device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
                     break;
                 case Call::DrawPrimitiveUP:
                     device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, userVertices_ + quad * 4, sizeof(Vertex));
@@ -392,6 +424,7 @@ private:
     IDirect3DVertexBuffer9* buffer_ = nullptr;
     IDirect3DIndexBuffer9* indices_ = nullptr;
     Vertex userVertices_[kQuads * 4] = {};
+    const DWORD anisotropy_ = ForcedAnisotropy();
 };
 
 // Through the renderer library, loaded the way the game loads it.
@@ -434,6 +467,8 @@ public:
         indices_->Unlock();
         FillQuads(userVertices_);
         device_->SetVertexShader(kFvf);
+        for (DWORD stage = 0; stage < 2; ++stage)
+            device_->SetTextureStageState(stage, d8::D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         device_->SetRenderState(d8::D3DRS_LIGHTING, FALSE);
         device_->SetRenderState(d8::D3DRS_CULLMODE, D3DCULL_NONE);
         device_->SetTextureStageState(1, d8::D3DTSS_TEXCOORDINDEX, 0);
@@ -571,6 +606,8 @@ int main() {
             "%d draw calls per frame; per scene %d alternating rounds of %d frames per path, the fastest frame of "
             "each\n",
             kDrawsPerFrame, kRounds, kFramesPerRound);
+        if (const DWORD anisotropy = ForcedAnisotropy())
+            printf("Anisotropic filtering at %lux on both paths (the renderer's setting)\n", anisotropy);
         for (const Named<Scene>& info : kScenes) {
             const Scene scene = info.kind;
             directPath.Prepare(scene);

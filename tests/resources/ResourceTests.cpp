@@ -89,6 +89,36 @@ TEST_F(ManagedTextureTest, TwoWritesBeforeTwoDrawsUploadOnce) {
     texture->Release();
 }
 
+// The draws skip the stages when no texture was written since the last draw: a write into a bound texture, and
+// a texture that a state block binds while still waiting for its upload, must still be uploaded by the draw.
+TEST_F(TexturedFrame, DrawsUploadTexturesWrittenWhileBoundAndTexturesAStateBlockBinds) {
+    d8::IDirect3DTexture8* texture = MakeTexture(4, 4, std::vector<uint32_t>(16, kRed));
+    auto* common = CommonPartOf(texture);
+    EXPECT_EQ(Pixel(DrawTextured(texture), 5, 5), kRed);
+    DrawQuad(0, 0, 64, 64, kWhite);
+    FillLevel(texture, std::vector<uint32_t>(16, kGreen), 4, 4);
+    DrawQuad(0, 0, 64, 64, kWhite);
+    EXPECT_FALSE(common->IsDirty());
+    EXPECT_EQ(Pixel(ReadFrame(), 5, 5), kGreen);
+
+    DWORD token = 0;
+    ASSERT_EQ(device_->BeginStateBlock(), S_OK);
+    device_->SetTexture(0, texture);
+    ASSERT_EQ(device_->EndStateBlock(&token), S_OK);
+    device_->SetTexture(0, nullptr);
+    FillLevel(texture, std::vector<uint32_t>(16, kBlue), 4, 4);
+    DrawQuad(0, 0, 8, 8, kWhite);  // nothing written is bound: the draw finds nothing to upload
+    ASSERT_TRUE(common->IsDirty());
+    ASSERT_EQ(device_->ApplyStateBlock(token), S_OK);
+    DrawQuad(0, 0, 64, 64, kWhite);
+    EXPECT_FALSE(common->IsDirty());
+    EXPECT_EQ(Pixel(ReadFrame(), 5, 5), kBlue);
+
+    device_->DeleteStateBlock(token);
+    device_->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(TexturedFrame, CopyRectsBetweenImageSurfacesAndIntoATexture) {
     d8::IDirect3DSurface8* source = nullptr;
     d8::IDirect3DSurface8* destination = nullptr;
@@ -578,8 +608,7 @@ TEST_F(DeviceFixture, OnlyManagedResourcesKeepTheirPriority) {
          },
          false},
     };
-    const d8::D3DPOOL pools[] = {d8::D3DPOOL_DEFAULT, d8::D3DPOOL_MANAGED, d8::D3DPOOL_SYSTEMMEM,
-                                 d8::D3DPOOL_SCRATCH};
+    const d8::D3DPOOL pools[] = {d8::D3DPOOL_DEFAULT, d8::D3DPOOL_MANAGED, d8::D3DPOOL_SYSTEMMEM, d8::D3DPOOL_SCRATCH};
     for (const auto& kind : kinds) {
         for (d8::D3DPOOL pool : pools) {
             if (pool == d8::D3DPOOL_SCRATCH && !kind.scratch) continue;
