@@ -267,11 +267,7 @@ void Device8::RereadBoundTextures() {
 HRESULT STDMETHODCALLTYPE Device8::SetStreamSource(UINT StreamNumber, d8::IDirect3DVertexBuffer8* pStreamData,
                                                    UINT Stride) {
     auto* wrapper = static_cast<VertexBuffer8*>(pStreamData);
-    IDirect3DVertexBuffer9* const buffer9 = wrapper ? wrapper->Buffer9() : nullptr;
-    // The buffer already held (a game binds its buffers again for every mesh): nothing to note afterwards.
-    if (StreamNumber < kVertexStreams && wrapper == boundStreams[StreamNumber].Get())
-        return device9->SetStreamSource(StreamNumber, buffer9, 0, Stride);
-    const HRESULT result = device9->SetStreamSource(StreamNumber, buffer9, 0, Stride);
+    const HRESULT result = device9->SetStreamSource(StreamNumber, wrapper ? wrapper->Buffer9() : nullptr, 0, Stride);
     // While a state block records, the buffer only goes into the block: the stream keeps its buffer.
     if (SUCCEEDED(result) && !recordingStateBlock && StreamNumber < kVertexStreams)
         boundStreams[StreamNumber].Reset(wrapper);
@@ -294,9 +290,7 @@ HRESULT STDMETHODCALLTYPE Device8::GetStreamSource(UINT StreamNumber, d8::IDirec
 HRESULT STDMETHODCALLTYPE Device8::SetIndices(d8::IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) {
     baseVertexIndex = INT(BaseVertexIndex);
     auto* wrapper = static_cast<IndexBuffer8*>(pIndexData);
-    IDirect3DIndexBuffer9* const buffer9 = wrapper ? wrapper->Buffer9() : nullptr;
-    if (wrapper == boundIndices.Get()) return device9->SetIndices(buffer9);
-    const HRESULT result = device9->SetIndices(buffer9);
+    const HRESULT result = device9->SetIndices(wrapper ? wrapper->Buffer9() : nullptr);
     if (SUCCEEDED(result) && !recordingStateBlock) boundIndices.Reset(wrapper);
     return result;
 }

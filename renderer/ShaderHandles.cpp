@@ -77,7 +77,7 @@ HRESULT ShaderHandles::CreateVertexShader(const DWORD* declaration, const DWORD*
     return D3D_OK;
 }
 
-HRESULT ShaderHandles::SetVertexShaderOrUnbind(DWORD handleOrFvf) {
+HRESULT ShaderHandles::SetVertexShader(DWORD handleOrFvf) {
     if (!recording_) currentVertexShader_ = handleOrFvf;
     // Handles are odd: the FVF codes a game draws with every frame skip the lookup.
     if (const VertexShaderRecord* record = (handleOrFvf & 1) ? FindVertexShader(handleOrFvf) : nullptr) {

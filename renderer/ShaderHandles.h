@@ -51,14 +51,7 @@ public:
 
     // The Direct3D 8 operations, with their Direct3D 8 arguments.
     HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage);
-    HRESULT SetVertexShader(DWORD handleOrFvf) {
-        // The FVF codes a game draws with (even; handles are odd) while no shader is bound: straight through.
-        if (!(handleOrFvf & 1) && vertexShaderNull_ && !recording_) {
-            currentVertexShader_ = handleOrFvf;
-            return device_->SetFVF(handleOrFvf);
-        }
-        return SetVertexShaderOrUnbind(handleOrFvf);
-    }
+    HRESULT SetVertexShader(DWORD handleOrFvf);
     HRESULT GetVertexShader(DWORD* handleOrFvf) const;
     HRESULT DeleteVertexShader(DWORD handle);
     HRESULT SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count);
@@ -89,8 +82,6 @@ public:
     void ForgetBoundShader() { vertexShaderNull_ = false; }
 
 private:
-    HRESULT SetVertexShaderOrUnbind(DWORD handleOrFvf);
-
     IDirect3DDevice9* device_;
     std::unordered_map<DWORD, std::unique_ptr<VertexShaderRecord>> vertexShaders_;
     std::unordered_map<DWORD, std::unique_ptr<PixelShaderRecord>> pixelShaders_;
